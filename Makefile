@@ -1,0 +1,30 @@
+# The two commands: `make play` starts the game, `make test` builds and runs every test.
+BUILD ?= build
+JOBS ?= $(shell nproc)
+ARGS ?=
+CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=Release
+
+.PHONY: all setup configure build play test bench clean
+
+all: build
+
+setup:
+	@scripts/setup-deps
+
+configure: setup
+	@cmake -S . -B $(BUILD) $(CMAKE_FLAGS) > /dev/null
+
+build: configure
+	@cmake --build $(BUILD) -j $(JOBS)
+
+play: build
+	$(BUILD)/app/sinkhole $(ARGS)
+
+test: build
+	cd $(BUILD) && SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ctest --output-on-failure -j $(JOBS) --timeout 300
+
+bench: build
+	@for b in $(BUILD)/bench/bench_*; do [ -x "$$b" ] && "$$b" || exit 1; done
+
+clean:
+	rm -rf $(BUILD)

@@ -1,0 +1,38 @@
+# Helpers shared by every module's CMakeLists.
+
+# Adds <parent>/<name> for each name whose folder has a CMakeLists.txt.
+function(sinkhole_add_module_dirs parent)
+  foreach(name ${ARGN})
+    if(EXISTS ${CMAKE_SOURCE_DIR}/${parent}/${name}/CMakeLists.txt)
+      add_subdirectory(${CMAKE_SOURCE_DIR}/${parent}/${name} ${CMAKE_BINARY_DIR}/${parent}/${name})
+    endif()
+  endforeach()
+endfunction()
+
+# sinkhole_module(<target> SOURCES ... [DEPS ...]): one static library per module,
+# included from the repository root ("engine/core/log.hpp").
+function(sinkhole_module target)
+  cmake_parse_arguments(M "" "" "SOURCES;DEPS" ${ARGN})
+  add_library(${target} STATIC ${M_SOURCES})
+  target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR})
+  target_link_libraries(${target} PUBLIC ${M_DEPS})
+endfunction()
+
+# sinkhole_test(<target> LABEL <label> SOURCES ... [DEPS ...]): a GoogleTest program whose
+# cases CTest discovers, labelled, and run headless (no X server, no sound card).
+function(sinkhole_test target)
+  cmake_parse_arguments(T "" "LABEL" "SOURCES;DEPS" ${ARGN})
+  add_executable(${target} ${T_SOURCES})
+  target_link_libraries(${target} PRIVATE ${T_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+  gtest_discover_tests(${target}
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES LABELS "${T_LABEL}"
+               ENVIRONMENT "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy;SINKHOLE_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+endfunction()
+
+# sinkhole_bench(<target> SOURCES ... [DEPS ...]): a Google Benchmark program.
+function(sinkhole_bench target)
+  cmake_parse_arguments(B "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${target} ${B_SOURCES})
+  target_link_libraries(${target} PRIVATE ${B_DEPS} benchmark::benchmark)
+endfunction()

@@ -1,0 +1,38 @@
+// Frame routines: nested starts, frame waits and the hand-back to the outer routine.
+#include "engine/scene/routine.hpp"
+
+#include "engine/core/time.hpp"
+
+namespace engine {
+
+std::int64_t NextFrame::CurrentFrame() { return Time::frameCount; }
+
+std::coroutine_handle<> Routine::FinalAwaiter::await_suspend(Handle h) noexcept {
+  promise_type& p = h.promise();
+  if (p.continuation && p.continuationSuspended) return p.continuation;  // outer goes on now
+  if (!p.continuation && p.state) p.state->done = true;                  // the root ended
+  return std::noop_coroutine();
+}
+
+bool Routine::await_suspend(std::coroutine_handle<> outer) {
+  // The outer promise type is always Routine's: only routines await routines.
+  auto outerHandle = Handle::from_address(outer.address());
+  promise_type& child = handle_.promise();
+  child.state = outerHandle.promise().state;
+  child.continuation = outer;
+  child.continuationSuspended = false;
+  handle_.resume();  // runs until its first frame wait, or to its end
+  if (handle_.done()) return false;  // ended at once: the outer one goes on without a pause
+  child.continuationSuspended = true;
+  return true;
+}
+
+Routine WaitUntil(std::function<bool()> condition) {
+  while (!condition()) co_await NextFrame{};
+}
+
+Routine WaitFrames(int frames) {
+  for (int i = 0; i < frames; ++i) co_await NextFrame{};
+}
+
+}  // namespace engine

@@ -1,0 +1,46 @@
+// Runs started routines: the first step at once, later steps once per frame.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "engine/scene/routine.hpp"
+
+namespace engine {
+
+class SceneBehaviour;
+
+class RoutineScheduler {
+ public:
+  RoutineScheduler() = default;
+  RoutineScheduler(const RoutineScheduler&) = delete;
+  RoutineScheduler& operator=(const RoutineScheduler&) = delete;
+  ~RoutineScheduler();
+
+  // Runs `routine` up to its first wait; keeps it if it has not ended. `owner` may be null.
+  RoutineHandle Start(Routine routine, SceneBehaviour* owner);
+  void Stop(RoutineHandle handle);
+  void StopAll(const SceneBehaviour* owner);
+
+  // Resumes every routine that waited since an earlier frame (owners active and live).
+  void ResumeWaiting();
+
+  std::size_t running() const;
+
+ private:
+  struct Entry {
+    Routine::Handle root;
+    std::unique_ptr<RoutineState> state;
+    SceneBehaviour* owner = nullptr;
+    RoutineHandle id = 0;
+    bool stopped = false;
+  };
+  void Compact();
+
+  std::vector<Entry> entries_;
+  RoutineHandle nextId_ = 1;
+  int resumeDepth_ = 0;
+};
+
+}  // namespace engine

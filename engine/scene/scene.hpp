@@ -1,0 +1,61 @@
+// A scene: a named set of root scene objects that is loaded and unloaded as one.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/scene/scene_object.hpp"
+
+namespace engine {
+
+class Scene {
+ public:
+  explicit Scene(std::string name) : name_(std::move(name)) {}
+  ~Scene();
+  Scene(const Scene&) = delete;
+  Scene& operator=(const Scene&) = delete;
+
+  const std::string& name() const { return name_; }
+  bool isLoaded() const { return loaded_; }
+
+  // Creates a root object of this scene (active unless `active` is false).
+  SceneObject* CreateObject(std::string name, bool active = true);
+  // Takes a detached object (a template copy, say) as a root object.
+  SceneObject* Adopt(std::unique_ptr<SceneObject> object);
+  // Hands a root object back, detached.
+  std::unique_ptr<SceneObject> Release(SceneObject* root);
+
+  const std::vector<std::unique_ptr<SceneObject>>& roots() const { return roots_; }
+  // A root object by name, or a path "root/child/...". Inactive objects are found too.
+  SceneObject* Find(std::string_view path) const;
+
+  template <class T>
+  std::vector<T*> FindBehaviours(bool includeInactive = false) const {
+    std::vector<T*> out;
+    for (const auto& r : roots_) {
+      auto part = r->GetBehavioursInChildren<T>(includeInactive);
+      out.insert(out.end(), part.begin(), part.end());
+    }
+    return out;
+  }
+  template <class T>
+  T* FindBehaviour(bool includeInactive = false) const {
+    for (const auto& r : roots_)
+      if (T* t = r->GetBehaviourInChildren<T>(includeInactive)) return t;
+    return nullptr;
+  }
+
+ private:
+  friend class SceneManager;
+  friend class SceneObject;
+  void SetLoaded(bool loaded);
+  void FreeDestroyed();
+
+  std::string name_;
+  bool loaded_ = false;
+  std::vector<std::unique_ptr<SceneObject>> roots_;
+};
+
+}  // namespace engine

@@ -1,0 +1,80 @@
+// A script object attached to a scene object: the engine calls it through its lifecycle
+// (awake, enable, start, update, disable, destroy), on physics contacts, and runs its routines.
+#pragma once
+
+#include <memory>
+
+#include "engine/scene/clone_map.hpp"
+#include "engine/scene/routine.hpp"
+
+namespace engine {
+
+class SceneObject;
+class Transform;
+class Collider;   // engine/physics
+struct Collision;  // engine/physics
+
+class SceneBehaviour {
+ public:
+  SceneBehaviour() = default;
+  // A copy takes the authored state (fields, enabled flag), never the engine's bookkeeping.
+  SceneBehaviour(const SceneBehaviour& other) : enabled_(other.enabled_) {}
+  SceneBehaviour& operator=(const SceneBehaviour&) = delete;
+  virtual ~SceneBehaviour();
+
+  SceneObject* sceneObject() const { return owner_; }
+  Transform& transform() const;
+
+  bool enabled() const { return enabled_; }
+  void SetEnabled(bool enabled);
+  // Enabled and its scene object active in the hierarchy.
+  bool isActiveAndEnabled() const { return live_; }
+
+  // Starts a routine owned by this behaviour: it runs at once up to its first wait, then one
+  // step per frame. It pauses while the scene object is inactive and ends with the behaviour.
+  RoutineHandle StartRoutine(Routine routine);
+  void StopRoutine(RoutineHandle handle);
+  void StopAllRoutines();
+
+  // Lifecycle, called by the engine.
+  virtual void Awake() {}
+  virtual void OnEnable() {}
+  virtual void Start() {}
+  virtual void Update() {}
+  virtual void OnDisable() {}
+  virtual void OnDestroy() {}
+
+  // Physics callbacks, after a step and before the updates.
+  virtual void OnTriggerEnter(Collider& /*other*/) {}
+  virtual void OnTriggerExit(Collider& /*other*/) {}
+  virtual void OnCollisionEnter(const Collision& /*collision*/) {}
+
+  // Template copies: a new behaviour of the same type with the same authored fields.
+  virtual std::unique_ptr<SceneBehaviour> CloneBehaviour() const = 0;
+  // After a whole subtree is copied: point references into the subtree at the copies.
+  virtual void OnCloned(const CloneMap& /*map*/) {}
+
+ private:
+  friend class SceneObject;
+  friend class Runtime;
+
+  SceneObject* owner_ = nullptr;
+  bool enabled_ = true;
+  bool live_ = false;
+  bool awoken_ = false;
+  bool started_ = false;
+  bool destroyed_ = false;
+  int updateSlot_ = -1;
+};
+
+// CRTP helper: gives a behaviour its copy operation from its copy constructor.
+template <class Derived, class Base = SceneBehaviour>
+class Behaviour : public Base {
+ public:
+  using Base::Base;
+  std::unique_ptr<SceneBehaviour> CloneBehaviour() const override {
+    return std::make_unique<Derived>(static_cast<const Derived&>(*this));
+  }
+};
+
+}  // namespace engine

@@ -1,0 +1,272 @@
+// SceneObject: hierarchy, activation and the lifecycle calls it implies, destruction, copying.
+#include "engine/scene/scene_object.hpp"
+
+#include <algorithm>
+
+#include "engine/scene/runtime.hpp"
+#include "engine/scene/scene.hpp"
+
+namespace engine {
+
+SceneObject::SceneObject(std::string name) : name_(std::move(name)) {}
+
+SceneObject::~SceneObject() {
+  // Children first, then our behaviours (each stops its routines and leaves the update list).
+  children_.clear();
+  for (auto& b : behaviours_)
+    if (b->live_) {
+      b->live_ = false;
+      if (Runtime* rt = Runtime::CurrentOrNull()) rt->BecameDead(b.get());
+    }
+  behaviours_.clear();
+}
+
+void SceneObject::Attach(std::unique_ptr<SceneBehaviour> b) {
+  b->owner_ = this;
+  SceneBehaviour* raw = b.get();
+  behaviours_.push_back(std::move(b));
+  if (activeInHierarchy_) {
+    raw->awoken_ = true;
+    raw->Awake();
+    if (raw->enabled_ && !raw->destroyed_ && activeInHierarchy_ && !raw->live_) {
+      raw->live_ = true;
+      raw->OnEnable();
+      Runtime::Current().BecameLive(raw);
+    }
+  }
+}
+
+void SceneObject::SetActive(bool active) {
+  if (activeSelf_ == active) return;
+  activeSelf_ = active;
+  RefreshActive();
+}
+
+// Recomputes activeInHierarchy for this subtree and runs the lifecycle calls it implies:
+// awake once when first active, enable/disable on each change of a behaviour's liveness.
+void SceneObject::RefreshActive() {
+  const bool parentActive = parent_ ? parent_->activeInHierarchy_ : (scene_ && scene_->isLoaded());
+  const bool now = activeSelf_ && parentActive && !destroyed_;
+  activeInHierarchy_ = now;
+  // Index loops: a callback may add behaviours or children.
+  for (std::size_t i = 0; i < behaviours_.size(); ++i) {
+    SceneBehaviour* b = behaviours_[i].get();
+    if (now && !b->awoken_) {
+      b->awoken_ = true;
+      b->Awake();
+    }
+    const bool live = now && activeInHierarchy_ && b->enabled_ && !b->destroyed_;
+    if (live && !b->live_) {
+      b->live_ = true;
+      b->OnEnable();
+      Runtime::Current().BecameLive(b);
+    } else if (!live && b->live_) {
+      b->live_ = false;
+      b->OnDisable();
+      Runtime::Current().BecameDead(b);
+    }
+  }
+  for (std::size_t i = 0; i < children_.size(); ++i) children_[i]->RefreshActive();
+}
+
+void SceneObject::SetScene(Scene* scene) {
+  scene_ = scene;
+  for (auto& c : children_) c->SetScene(scene);
+}
+
+SceneObject* SceneObject::AddChild(std::string name) {
+  auto child = std::make_unique<SceneObject>(std::move(name));
+  return AdoptChild(std::move(child), false);
+}
+
+SceneObject* SceneObject::AdoptChild(std::unique_ptr<SceneObject> child, bool worldPositionStays) {
+  SceneObject* raw = child.get();
+  const Vec3 wp = raw->transform_.position();
+  const Quat wr = raw->transform_.rotation();
+  raw->parent_ = this;
+  raw->transform_.parent_ = &transform_;
+  transform_.children_.push_back(&raw->transform_);
+  children_.push_back(std::move(child));
+  if (worldPositionStays) {
+    raw->transform_.SetPosition(wp);
+    raw->transform_.SetRotation(wr);
+  }
+  raw->transform_.MarkDirty();
+  raw->SetScene(scene_);
+  raw->RefreshActive();
+  return raw;
+}
+
+std::unique_ptr<SceneObject> SceneObject::DetachChild(SceneObject* child) {
+  auto it = std::find_if(children_.begin(), children_.end(),
+                         [&](const auto& c) { return c.get() == child; });
+  if (it == children_.end()) return nullptr;
+  std::unique_ptr<SceneObject> out = std::move(*it);
+  children_.erase(it);
+  auto& tc = transform_.children_;
+  tc.erase(std::remove(tc.begin(), tc.end(), &child->transform_), tc.end());
+  child->parent_ = nullptr;
+  child->transform_.parent_ = nullptr;
+  child->transform_.MarkDirty();
+  return out;
+}
+
+void SceneObject::SetParent(SceneObject* parent, bool worldPositionStays) {
+  if (parent == parent_) return;
+  if (parent && parent->transform_.IsChildOf(&transform_)) return;  // would make a cycle
+  const Vec3 wp = transform_.position();
+  const Quat wr = transform_.rotation();
+  const Vec3 ws = transform_.lossyScale();
+  Scene* scene = scene_;
+  std::unique_ptr<SceneObject> self;
+  if (parent_) self = parent_->DetachChild(this);
+  else if (scene) self = scene->Release(this);
+  if (!self) return;  // a detached root is owned by its creator; adopt it instead
+  if (parent) {
+    SceneObject* raw = parent->AdoptChild(std::move(self), false);
+    if (worldPositionStays) {
+      raw->transform_.SetPosition(wp);
+      raw->transform_.SetRotation(wr);
+      const Vec3 ps = parent->transform_.lossyScale();
+      raw->transform_.SetLocalScale(ws / ps);
+    }
+  } else if (scene) {
+    SceneObject* raw = scene->Adopt(std::move(self));
+    if (worldPositionStays) {
+      raw->transform_.SetLocalPosition(wp);
+      raw->transform_.SetLocalRotation(wr);
+      raw->transform_.SetLocalScale(ws);
+    }
+  }
+}
+
+SceneObject* SceneObject::Find(std::string_view path) const {
+  const std::size_t slash = path.find('/');
+  const std::string_view head = path.substr(0, slash);
+  for (const auto& c : children_) {
+    if (c->name_ == head) {
+      if (slash == std::string_view::npos) return c.get();
+      if (SceneObject* f = c->Find(path.substr(slash + 1))) return f;
+    }
+  }
+  return nullptr;
+}
+
+void SceneObject::DestroyBehaviour(SceneBehaviour* b) {
+  if (!b || b->owner_ != this || b->destroyed_) return;
+  b->destroyed_ = true;
+  if (b->live_) {
+    b->live_ = false;
+    b->OnDisable();
+    Runtime::Current().BecameDead(b);
+  }
+}
+
+void SceneObject::Destroy(SceneObject* object) {
+  if (!object || object->destroyed_) return;
+  object->MarkDestroyed();
+}
+
+void SceneObject::MarkDestroyed() {
+  destroyed_ = true;
+  RefreshActive();  // disables every live behaviour of the subtree now
+  for (auto& c : children_) c->MarkDestroyed();
+  for (auto& b : behaviours_) b->destroyed_ = true;
+}
+
+// Frees destroyed children and behaviours (end of frame); OnDestroy runs for awoken ones.
+void SceneObject::FreeDestroyed() {
+  for (std::size_t i = 0; i < children_.size();) {
+    SceneObject* c = children_[i].get();
+    if (c->destroyed_) {
+      std::unique_ptr<SceneObject> child = DetachChild(c);
+      child->NotifyDestroy();
+    } else {
+      c->FreeDestroyed();
+      ++i;
+    }
+  }
+  for (std::size_t i = 0; i < behaviours_.size();) {
+    if (behaviours_[i]->destroyed_) {
+      if (behaviours_[i]->awoken_) behaviours_[i]->OnDestroy();
+      behaviours_.erase(behaviours_.begin() + static_cast<std::ptrdiff_t>(i));
+    } else {
+      ++i;
+    }
+  }
+}
+
+void SceneObject::NotifyDestroy() {
+  for (auto& c : children_) c->NotifyDestroy();
+  for (auto& b : behaviours_)
+    if (b->awoken_) b->OnDestroy();
+}
+
+void SceneObject::CloneInto(const SceneObject& src, SceneObject& dst, CloneMap& map) {
+  map.Add(&src, &dst);
+  map.Add(&src.transform_, &dst.transform_);
+  dst.layer = src.layer;
+  dst.tag = src.tag;
+  dst.activeSelf_ = src.activeSelf_;
+  dst.transform_.localPosition_ = src.transform_.localPosition_;
+  dst.transform_.localRotation_ = src.transform_.localRotation_;
+  dst.transform_.localScale_ = src.transform_.localScale_;
+  dst.transform_.MarkDirty();
+  for (const auto& b : src.behaviours_) {
+    if (b->destroyed_) continue;
+    std::unique_ptr<SceneBehaviour> copy = b->CloneBehaviour();
+    copy->owner_ = &dst;
+    map.Add(b.get(), copy.get());
+    dst.behaviours_.push_back(std::move(copy));
+  }
+  for (const auto& c : src.children_) {
+    if (c->destroyed_) continue;
+    auto child = std::make_unique<SceneObject>(c->name_);
+    CloneInto(*c, *child, map);
+    child->parent_ = &dst;
+    child->transform_.parent_ = &dst.transform_;
+    dst.transform_.children_.push_back(&child->transform_);
+    dst.children_.push_back(std::move(child));
+  }
+}
+
+namespace {
+void RemapAll(SceneObject& o, const CloneMap& map) {
+  for (const auto& b : o.behaviours()) b->OnCloned(map);
+  for (const auto& c : o.children()) RemapAll(*c, map);
+}
+}  // namespace
+
+std::unique_ptr<SceneObject> SceneObject::Clone(const SceneObject& original, CloneMap* mapOut) {
+  CloneMap local;
+  CloneMap& map = mapOut ? *mapOut : local;
+  auto copy = std::make_unique<SceneObject>(original.name_);
+  CloneInto(original, *copy, map);
+  RemapAll(*copy, map);
+  return copy;
+}
+
+SceneObject* Instantiate(const SceneObject& original, SceneObject* parent) {
+  auto copy = SceneObject::Clone(original);
+  if (parent) return parent->AdoptChild(std::move(copy), false);
+  Scene* scene = Runtime::Current().scenes().activeScene();
+  return scene ? scene->Adopt(std::move(copy)) : nullptr;
+}
+
+SceneObject* Instantiate(const SceneObject& original, const Vec3& position, const Quat& rotation,
+                         SceneObject* parent) {
+  auto copy = SceneObject::Clone(original);
+  copy->transform().SetLocalPosition(position);
+  copy->transform().SetLocalRotation(rotation);
+  SceneObject* raw = copy.get();
+  if (parent) {
+    parent->AdoptChild(std::move(copy), false);
+    raw->transform().SetPosition(position);
+    raw->transform().SetRotation(rotation);
+    return raw;
+  }
+  Scene* scene = Runtime::Current().scenes().activeScene();
+  return scene ? scene->Adopt(std::move(copy)) : nullptr;
+}
+
+}  // namespace engine
