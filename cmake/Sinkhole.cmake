@@ -25,6 +25,7 @@ function(sinkhole_test target)
   add_executable(${target} ${T_SOURCES})
   target_link_libraries(${target} PRIVATE ${T_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
   gtest_discover_tests(${target}
+    TEST_PREFIX "${target}."
     DISCOVERY_TIMEOUT 60
     PROPERTIES LABELS "${T_LABEL}"
                ENVIRONMENT "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy;SINKHOLE_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
@@ -35,4 +36,15 @@ function(sinkhole_bench target)
   cmake_parse_arguments(B "" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${target} ${B_SOURCES})
   target_link_libraries(${target} PRIVATE ${B_DEPS} benchmark::benchmark)
+  set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
 endfunction()
+
+# Includes every *.cmake fragment of the calling folder: several modules' pieces can share a
+# folder (the game's frame, the render tests) without editing one list.
+macro(sinkhole_include_fragments)
+  file(GLOB _fragments CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cmake)
+  list(SORT _fragments)
+  foreach(_f ${_fragments})
+    include(${_f})
+  endforeach()
+endmacro()
