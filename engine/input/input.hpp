@@ -31,14 +31,18 @@ enum class TouchPhase { Began = 0, Moved = 1, Stationary = 2, Ended = 3, Cancele
 struct Touch {
   int fingerId;          // small and stable for the touch's life: the lowest id not in use
   Vec2 position;         // pixels, origin at the lower left
-  Vec2 deltaPosition;    // movement since the last frame (zero unless Moved)
+  Vec2 deltaPosition;    // movement since the last frame (zero in the frame it began)
   TouchPhase phase;
-  int tapCount;          // 1, or more for quick taps at nearly the same place
+  // 1, or one more than the last tap's count when this touch began within kTapSeconds of the
+  // last touch's release and within kTapPixels of where it was released.
+  int tapCount;
 };
 
 class Input {
  public:
   static constexpr int kMouseButtons = 3;  // 0 left, 1 right, 2 middle
+  static constexpr float kTapSeconds = 0.5f;
+  static constexpr float kTapPixels = 40.0f;
 
   // Registers itself as `runtime`'s Input service; unregisters when destroyed.
   explicit Input(Runtime& runtime);
@@ -82,9 +86,15 @@ class Input {
   void Install(FrameLoop& loop);
 
  private:
-  bool Apply(const PointerEvent& e, std::vector<std::int64_t>& changedFingers);
+  // Applies one event; false when it must wait for the next frame (its pointer already
+  // changed phase in this one).
+  bool Apply(const PointerEvent& e);
+  bool ApplyMouse(const PointerEvent& e);
+  bool ApplyFinger(const PointerEvent& e);
+  bool ApplyCancelAll();
   int FreeFingerId() const;
-  Touch* FindTouch(std::int64_t platformId);
+  int FindTouch(std::int64_t platformId) const;
+  Vec2 WindowToPixels(float x, float y) const;
 
   Runtime* runtime_;
   std::vector<PointerEvent> queue_;
@@ -96,9 +106,8 @@ class Input {
   std::array<bool, kMouseButtons> down_{};
   std::array<bool, kMouseButtons> up_{};
   Vec2 mouse_{0.0f};
-  Vec2 windowToPixels_{1.0f};
+  Vec2 windowScale_{1.0f};              // drawable pixels per window unit
   Vec2 drawable_{540.0f, 960.0f};
-  float windowHeight_ = 960.0f;
   bool touchSupported_ = false;
   // Tap counting: where and when the last touch ended.
   float clock_ = 0.0f;
