@@ -80,7 +80,7 @@ const std::vector<OptionSpec>& OptionTable() {
        PositiveInt(&Options::frames, "--frames")},
       {"--size", "WxH", "window or picture size in pixels (default: 540x960)", ApplySize},
       {"--seed", "N", "seed of the random generator, for repeatable runs", ApplySeed},
-      {"--store", "PATH", "the save store file (default: $XDG_DATA_HOME/sinkhole/)",
+      {"--store", "PATH", "the save store file (default: $XDG_DATA_HOME/sinkhole/store.db)",
        Path(&Options::storePath, "--store")},
       {"--screenshot", "PATH", "write a PNG of one frame to PATH",
        Path(&Options::screenshotPath, "--screenshot")},
