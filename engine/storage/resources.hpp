@@ -1,0 +1,120 @@
+// Data assets by resource path, loaded from a root folder on a worker thread.
+//
+//   struct LevelData {
+//     int figures = 0;
+//     // Called on the worker thread: must only read `data`.
+//     static std::optional<LevelData> Decode(const engine::json::Object& data, std::string* whyNot);
+//   };
+//   engine::ResourceRequest<LevelData> r = resources.LoadAsync<LevelData>("levels/level_01");
+//   ...                                   // later frames: r.isDone()
+//   const LevelData* level = r.asset();   // waits if the load still runs; null if it failed
+//
+// A resource path names `<root>/<path>.json`, with '/' between folders; it must stay inside the
+// root (no "..", ".", empty parts, backslashes or leading '/'). The worker reads the file, parses
+// it and decodes it into the asset type; the main thread sees the outcome through the request's
+// completion flag (set with release, read with acquire) and takes the result without locks
+// once it is done. A missing or malformed asset gives a null result and an error line in the
+// developer log naming the path, written on the main thread when the result is first taken.
+// The app registers its Resources as a runtime service.
+#pragma once
+
+#include <concepts>
+#include <condition_variable>
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <thread>
+
+#include "engine/storage/json_record.hpp"
+
+namespace engine {
+
+// A type that a data asset file decodes into.
+template <class T>
+concept DataAsset = requires(const json::Object& data, std::string* whyNot) {
+  { T::Decode(data, whyNot) } -> std::same_as<std::optional<T>>;
+};
+
+namespace detail {
+struct ResourceLoad;
+bool LoadIsDone(const ResourceLoad& load);
+// The loaded asset or null, finishing the load first if it still runs; logs a failure once.
+std::shared_ptr<const void> LoadResult(ResourceLoad& load);
+const std::string& LoadPath(const ResourceLoad& load);
+}  // namespace detail
+
+// One background load. Copies share the load. Use it on the thread that made it.
+template <DataAsset T>
+class ResourceRequest {
+ public:
+  ResourceRequest() = default;
+  explicit ResourceRequest(std::shared_ptr<detail::ResourceLoad> load) : load_(std::move(load)) {}
+
+  // True once the load has finished, whether it found the asset or not.
+  bool isDone() const { return !load_ || detail::LoadIsDone(*load_); }
+  // The asset, or null when it is missing or malformed. Finishes the load at once if needed.
+  const T* asset() const { return shared().get(); }
+  std::shared_ptr<const T> shared() const {
+    return load_ ? std::static_pointer_cast<const T>(detail::LoadResult(*load_)) : nullptr;
+  }
+  const std::string& path() const {
+    static const std::string kNone;
+    return load_ ? detail::LoadPath(*load_) : kNone;
+  }
+
+ private:
+  std::shared_ptr<detail::ResourceLoad> load_;
+};
+
+class Resources {
+ public:
+  explicit Resources(std::filesystem::path root = DefaultRoot());
+  ~Resources();
+  Resources(const Resources&) = delete;
+  Resources& operator=(const Resources&) = delete;
+
+  // content/data of the source tree ($SINKHOLE_SOURCE_DIR when set, else the one built from).
+  static std::filesystem::path DefaultRoot();
+  const std::filesystem::path& root() const { return root_; }
+  // Applies to requests made after the call.
+  void SetRoot(std::filesystem::path root) { root_ = std::move(root); }
+
+  // Starts loading the asset at `path` on the worker thread.
+  template <DataAsset T>
+  ResourceRequest<T> LoadAsync(std::string_view path) {
+    return ResourceRequest<T>(Start(path, &DecodeAs<T>, /*background=*/true));
+  }
+  // Loads the asset at `path` now, on the calling thread; null when missing or malformed.
+  template <DataAsset T>
+  std::shared_ptr<const T> Load(std::string_view path) {
+    return ResourceRequest<T>(Start(path, &DecodeAs<T>, /*background=*/false)).shared();
+  }
+
+  // The file a resource path names, or nullopt with `whyNot` for a path that would leave the root.
+  std::optional<std::filesystem::path> Resolve(std::string_view path, std::string* whyNot = nullptr) const;
+
+ private:
+  using Decoder = std::shared_ptr<const void> (*)(const json::Object&, std::string*);
+  template <DataAsset T>
+  static std::shared_ptr<const void> DecodeAs(const json::Object& data, std::string* whyNot) {
+    std::optional<T> asset = T::Decode(data, whyNot);
+    return asset ? std::make_shared<const T>(std::move(*asset)) : nullptr;
+  }
+
+  std::shared_ptr<detail::ResourceLoad> Start(std::string_view path, Decoder decode, bool background);
+  void WorkerMain();
+
+  std::filesystem::path root_;
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::deque<std::shared_ptr<detail::ResourceLoad>> queue_;
+  bool stopping_ = false;
+  std::thread worker_;  // started by the first background load
+};
+
+}  // namespace engine
