@@ -1,0 +1,46 @@
+// The player's progress record and its stored JSON form in the key-value store.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace engine {
+class KeyValueStore;
+}
+
+namespace Mallow {
+
+struct SaveData {
+  std::int32_t stageLevel = 0;  // index of the next level to play
+  std::int32_t scaleLevel = 0;  // hole size level
+  std::int32_t timerLevel = 0;  // collect-time level
+  std::int32_t pointLevel = 0;  // point-magnification level
+  std::int32_t coin = 0;        // coins owned
+
+  // {"stageLevel":0,"scaleLevel":0,"timerLevel":0,"pointLevel":0,"coin":0}: the members in
+  // declaration order, no whitespace.
+  std::string ToJson() const;
+
+  // Members are taken by name: a missing one reads 0, others are ignored. Nullopt (with
+  // `whyNot`) for text that is not a JSON object or has a member of the wrong kind or outside
+  // the 32-bit range.
+  static std::optional<SaveData> FromJson(std::string_view text, std::string* whyNot = nullptr);
+
+  // The record stored under `key`, or a fresh one when the key is absent (nothing is written).
+  // A stored text that does not decode is first copied to BackupKey(key) and a warning logged;
+  // the members that did decode are kept, the others read 0 (a fresh record when the text is
+  // not a JSON object at all).
+  static SaveData LoadOrNew(engine::KeyValueStore& store, const std::string& key);
+
+  // Writes ToJson() under `key`; false (and an error in the log) if the store refused it.
+  bool Store(engine::KeyValueStore& store, const std::string& key) const;
+
+  // Where LoadOrNew keeps a stored text it could not read: "<key>.unreadable".
+  static std::string BackupKey(const std::string& key) { return key + ".unreadable"; }
+
+  bool operator==(const SaveData&) const = default;
+};
+
+}  // namespace Mallow

@@ -1,0 +1,123 @@
+// SaveData: the exact stored text, reading by member name, and loading from the store without
+// losing a save that cannot be read.
+#include "game/frame/save_data.hpp"
+
+#include <gtest/gtest.h>
+
+#include "engine/storage/key_value_store.hpp"
+#include "tests/engine/storage/temp_dir.hpp"
+
+namespace {
+
+using engine::log::Level;
+using Mallow::SaveData;
+using storage_test::LogCapture;
+using storage_test::TempDir;
+
+constexpr const char* kNewRecord = R"({"stageLevel":0,"scaleLevel":0,"timerLevel":0,"pointLevel":0,"coin":0})";
+
+TEST(SaveData, StoredTextIsExact) {
+  EXPECT_EQ(SaveData{}.ToJson(), kNewRecord);
+  const SaveData played{3, 2, 1, 4, -2147483647 - 1};
+  EXPECT_EQ(played.ToJson(),
+            R"({"stageLevel":3,"scaleLevel":2,"timerLevel":1,"pointLevel":4,"coin":-2147483648})");
+  EXPECT_EQ(SaveData::FromJson(played.ToJson()), played);
+}
+
+TEST(SaveData, FromJsonTakesMembersByName) {
+  struct Case { const char* text; SaveData expected; };
+  const Case cases[] = {
+      {kNewRecord, {}},
+      {"{}", {}},
+      {R"({"stageLevel":7,"scaleLevel":2,"timerLevel":1,"coin":250})", {7, 2, 1, 0, 250}},
+      {R"({"coin":5,"pointLevel":4,"stageLevel":1})", {1, 0, 0, 4, 5}},
+      {R"({"stageLevel":2,"name":"x","extra":[1,{}],"coins":9})", {2, 0, 0, 0, 0}},
+      {" {\n \"coin\" : 2147483647 } ", {0, 0, 0, 0, 2147483647}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    std::string why = "stale";
+    EXPECT_EQ(SaveData::FromJson(c.text, &why), c.expected);
+    EXPECT_EQ(why, "");
+  }
+}
+
+TEST(SaveData, FromJsonRefusesWhatItCannotDecode) {
+  struct Case { const char* text; const char* why; };
+  const Case cases[] = {
+      {"", "not valid JSON"},
+      {R"({"stageLevel":1)", "not valid JSON"},
+      {"[0,0,0,0,0]", "not an object"},
+      {"12", "not an object"},
+      {R"({"coin":"100"})", "\"coin\""},
+      {R"({"coin":1.5})", "\"coin\""},
+      {R"({"stageLevel":true})", "\"stageLevel\""},
+      {R"({"scaleLevel":null})", "\"scaleLevel\""},
+      {R"({"timerLevel":2147483648})", "32-bit"},
+      {R"({"pointLevel":-99999999999})", "32-bit"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    std::string why;
+    EXPECT_EQ(SaveData::FromJson(c.text, &why), std::nullopt);
+    EXPECT_NE(why.find(c.why), std::string::npos) << why;
+  }
+}
+
+class SaveStore : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(store.Open(dir / "store.db")) << store.lastError(); }
+  TempDir dir;
+  engine::KeyValueStore store;
+};
+
+TEST_F(SaveStore, AbsentKeyGivesANewRecordAndWritesNothing) {
+  EXPECT_EQ(SaveData::LoadOrNew(store, "GameSave"), SaveData{});
+  EXPECT_FALSE(store.Has("GameSave"));
+  EXPECT_FALSE(store.Has("GameSave.unreadable"));
+}
+
+TEST_F(SaveStore, StoreThenLoadRoundTrips) {
+  const SaveData played{4, 1, 2, 3, 350};
+  ASSERT_TRUE(played.Store(store, "GameSave"));
+  EXPECT_EQ(store.GetString("GameSave"), played.ToJson());
+  engine::KeyValueStore reopened;
+  ASSERT_TRUE(reopened.Open(dir / "store.db"));
+  EXPECT_EQ(SaveData::LoadOrNew(reopened, "GameSave"), played);
+}
+
+TEST_F(SaveStore, RecordWithoutPointLevelKeepsTheRest) {
+  ASSERT_TRUE(store.SetString("GameSave", R"({"stageLevel":5,"scaleLevel":3,"timerLevel":2,"coin":120})"));
+  LogCapture log;
+  EXPECT_EQ(SaveData::LoadOrNew(store, "GameSave"), (SaveData{5, 3, 2, 0, 120}));
+  EXPECT_TRUE(log.lines.empty());  // a missing member is no fault
+  EXPECT_FALSE(store.Has("GameSave.unreadable"));
+}
+
+TEST_F(SaveStore, UnreadableRecordIsBackedUpBeforeAnythingOverwritesIt) {
+  struct Case { const char* text; SaveData loaded; const char* why; };
+  const Case cases[] = {
+      {"{\"stageLevel\":3,\"coin\":", {}, "not valid JSON"},
+      {"[3,0,0,0,100]", {}, "not an object"},
+      {R"({"stageLevel":3,"scaleLevel":1,"coin":"lots"})", {3, 1, 0, 0, 0}, "\"coin\""},
+      {R"({"stageLevel":3,"timerLevel":1.5,"coin":99999999999})", {3, 0, 0, 0, 0}, "32-bit"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    ASSERT_TRUE(store.SetString("GameSave", c.text));
+    LogCapture log;
+    EXPECT_EQ(SaveData::LoadOrNew(store, "GameSave"), c.loaded);
+    EXPECT_EQ(store.GetString("GameSave.unreadable"), c.text);
+    EXPECT_EQ(store.GetString("GameSave"), c.text);  // loading does not write over it
+    ASSERT_EQ(log.Count(Level::Warning), 1);
+    EXPECT_NE(log.lines[0].text.find(c.why), std::string::npos) << log.lines[0].text;
+    EXPECT_NE(log.lines[0].text.find("GameSave.unreadable"), std::string::npos) << log.lines[0].text;
+
+    // The stage-end save replaces the record; the unreadable text stays in its backup.
+    ASSERT_TRUE(c.loaded.Store(store, "GameSave"));
+    EXPECT_EQ(store.GetString("GameSave.unreadable"), c.text);
+    EXPECT_EQ(SaveData::LoadOrNew(store, "GameSave"), c.loaded);
+  }
+}
+
+}  // namespace
