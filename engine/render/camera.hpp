@@ -43,6 +43,7 @@ class Camera : public Behaviour<Camera> {
   Vec4 backgroundColor{0.19f, 0.30f, 0.47f, 1.0f};
   bool clearColor = true;  // false: draw over what is there (only the depth is cleared)
   float depth = 0.0f;      // cameras draw in increasing depth order
+  std::uint32_t cullingMask = 0xFFFFFFFFu;  // layers (bit per scene object layer) it draws
   DepthTextureMode depthTextureMode = DepthTextureMode::None;
 
   Camera() = default;

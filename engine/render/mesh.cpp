@@ -1,7 +1,14 @@
 // Mesh: normals from faces, bounds from vertices.
 #include "engine/render/mesh.hpp"
 
+#include <atomic>
+
 namespace engine {
+
+std::uint64_t Mesh::NextVersion() {
+  static std::atomic<std::uint64_t> next{1};
+  return next.fetch_add(1, std::memory_order_relaxed);
+}
 
 void Mesh::Clear() {
   vertices.clear();

@@ -37,14 +37,17 @@ class Mesh {
   const Bounds& bounds() const { return bounds_; }
   int triangleCount() const { return static_cast<int>(triangles.size() / 3); }
 
-  // Bumped by every change made through MarkChanged (and the Recalculate calls), so that GPU
-  // copies and colliders know when to re-read the arrays.
+  // Changed by every change made through MarkChanged (and the Recalculate calls), so that GPU
+  // copies and colliders know when to re-read the arrays. Versions grow and are unique across
+  // meshes, so a cache keyed by a mesh's address also sees a new mesh at a reused address.
   std::uint64_t version() const { return version_; }
-  void MarkChanged() { ++version_; }
+  void MarkChanged() { version_ = NextVersion(); }
 
  private:
+  static std::uint64_t NextVersion();
+
   Bounds bounds_;
-  std::uint64_t version_ = 1;
+  std::uint64_t version_ = NextVersion();
 };
 
 }  // namespace engine

@@ -7,13 +7,15 @@ namespace engine {
 
 enum class RuntimePlatform { LinuxPlayer, Android, IPhonePlayer, WindowsPlayer, OSXPlayer };
 
-// A pixel rectangle: x, y of its lower-left corner, origin at the screen's lower left.
-struct ScreenRect {
+// A rectangle: x, y of its lower-left corner, then its size (pixels on the screen).
+struct Rect {
   float x = 0.0f, y = 0.0f, width = 0.0f, height = 0.0f;
   float xMax() const { return x + width; }
   float yMax() const { return y + height; }
+  float centerX() const { return x + width * 0.5f; }
+  float centerY() const { return y + height * 0.5f; }
   bool Contains(float px, float py) const { return px >= x && px < x + width && py >= y && py < y + height; }
-  bool operator==(const ScreenRect&) const = default;
+  bool operator==(const Rect&) const = default;
 };
 
 class Screen {
@@ -24,7 +26,7 @@ class Screen {
   static int nativeWidth() { return nativeWidth_; }
   static int nativeHeight() { return nativeHeight_; }
   // The part of the screen free of notches and rounded corners, in pixels.
-  static const ScreenRect& safeArea() { return safeArea_; }
+  static const Rect& safeArea() { return safeArea_; }
   static RuntimePlatform platform() { return platform_; }
   static bool isMobilePlatform() {
     return platform_ == RuntimePlatform::Android || platform_ == RuntimePlatform::IPhonePlayer;
@@ -35,20 +37,20 @@ class Screen {
     const bool fullSafe = !customSafeArea_;
     width_ = widthPx > 0 ? widthPx : 1;
     height_ = heightPx > 0 ? heightPx : 1;
-    if (fullSafe) safeArea_ = ScreenRect{0.0f, 0.0f, float(width_), float(height_)};
+    if (fullSafe) safeArea_ = Rect{0.0f, 0.0f, float(width_), float(height_)};
   }
   static void SetNativeSize(int widthPx, int heightPx) {
     nativeWidth_ = widthPx;
     nativeHeight_ = heightPx;
   }
-  static void SetSafeArea(const ScreenRect& area) {
+  static void SetSafeArea(const Rect& area) {
     safeArea_ = area;
     customSafeArea_ = true;
   }
   // Back to the whole screen as the safe area.
   static void ClearSafeArea() {
     customSafeArea_ = false;
-    safeArea_ = ScreenRect{0.0f, 0.0f, float(width_), float(height_)};
+    safeArea_ = Rect{0.0f, 0.0f, float(width_), float(height_)};
   }
   static void SetPlatform(RuntimePlatform p) { platform_ = p; }
 
@@ -59,7 +61,7 @@ class Screen {
     nativeWidth_ = 540;
     nativeHeight_ = 960;
     customSafeArea_ = false;
-    safeArea_ = ScreenRect{0.0f, 0.0f, 540.0f, 960.0f};
+    safeArea_ = Rect{0.0f, 0.0f, 540.0f, 960.0f};
     platform_ = RuntimePlatform::LinuxPlayer;
   }
 
@@ -69,7 +71,7 @@ class Screen {
   static inline int nativeWidth_ = 540;
   static inline int nativeHeight_ = 960;
   static inline bool customSafeArea_ = false;
-  static inline ScreenRect safeArea_{0.0f, 0.0f, 540.0f, 960.0f};
+  static inline Rect safeArea_{0.0f, 0.0f, 540.0f, 960.0f};
   static inline RuntimePlatform platform_ = RuntimePlatform::LinuxPlayer;
 };
 

@@ -1,0 +1,44 @@
+// A directional light: colour and intensity, shining along its transform's forward. The first
+// enabled one lights the scene; the rest of the light is the ambient of RenderSettings.
+#pragma once
+
+#include <vector>
+
+#include "engine/core/math.hpp"
+#include "engine/scene/scene_behaviour.hpp"
+
+namespace engine {
+
+enum class LightType { Directional };
+
+class Light : public Behaviour<Light> {
+ public:
+  LightType type = LightType::Directional;
+  Vec4 color{1.0f};
+  float intensity = 1.0f;
+
+  Light() = default;
+  Light(const Light& other) = default;
+  ~Light() override;
+
+  // The direction the light travels (world space, unit length).
+  Vec3 direction() const;
+
+  // The first enabled directional light, or null.
+  static Light* main();
+
+  void OnEnable() override;
+  void OnDisable() override;
+};
+
+// Scene-wide lighting values: a sky/ground ambient that the lit shader blends by the normal.
+struct RenderSettings {
+  static inline Vec4 ambientSkyColor{0.42f, 0.44f, 0.50f, 1.0f};
+  static inline Vec4 ambientGroundColor{0.30f, 0.28f, 0.26f, 1.0f};
+  static void Reset() {
+    ambientSkyColor = Vec4(0.42f, 0.44f, 0.50f, 1.0f);
+    ambientGroundColor = Vec4(0.30f, 0.28f, 0.26f, 1.0f);
+  }
+};
+
+}  // namespace engine

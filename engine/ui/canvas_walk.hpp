@@ -1,0 +1,51 @@
+// One pass over the live canvases: lays them out for the current screen, lists what they draw
+// in draw order (canvases by sortingOrder, then hierarchy order), applies the buttons' tints,
+// and answers which graphic lies on top at a screen point. The renderer and the event system
+// both run it; it reuses its storage, so a warm pass allocates nothing.
+#pragma once
+
+#include <vector>
+
+#include "engine/core/math.hpp"
+
+namespace engine {
+
+class Button;
+class Canvas;
+class Graphic;
+class RectTransform;
+class SceneObject;
+struct GroupState;
+
+struct UiItem {
+  Graphic* graphic;
+  RectTransform* rect;
+  Canvas* canvas;
+  float alpha;          // the canvas groups' alpha above it
+  bool blocksRaycasts;  // the canvas groups let it catch pointers
+};
+
+class CanvasWalk {
+ public:
+  void Run();
+  const std::vector<UiItem>& items() const { return items_; }
+  // The topmost item that catches pointers at a screen pixel, or null.
+  const UiItem* Raycast(const Vec2& screenPx) const;
+
+ private:
+  void Visit(SceneObject& object, const GroupState& parent, Canvas* canvas, bool isRoot);
+
+  struct ButtonState {
+    Button* button;
+    bool groupsInteractable;
+  };
+  std::vector<Canvas*> canvases_;
+  std::vector<UiItem> items_;
+  std::vector<ButtonState> buttons_;
+};
+
+// Whether a screen pixel lies inside a rectangle as it is placed now (rotation and scale
+// included).
+bool RectContainsScreenPoint(RectTransform& rect, const Vec2& screenPx);
+
+}  // namespace engine
