@@ -1,0 +1,84 @@
+// An animation clip: keyframes of position, rotation and scale per bone, by the bone's path under
+// the animated object, sampled at a time with linear interpolation (spherical for rotations).
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/math.hpp"
+
+namespace engine {
+
+class SceneObject;
+class Transform;
+
+struct VectorKey {
+  float time;
+  Vec3 value;
+};
+struct RotationKey {
+  float time;
+  Quat value;
+};
+
+// The keys of one bone. A channel without keys leaves that part of the bone's pose alone.
+struct BoneCurve {
+  std::string path;  // names from the animated object down, "Hips/Spine/Head"; "" is the object itself
+  std::vector<VectorKey> position;
+  std::vector<RotationKey> rotation;
+  std::vector<VectorKey> scale;
+};
+
+// A bone's local pose at one time, with the channels its curve has.
+struct BonePose {
+  Vec3 position{0.0f};
+  Quat rotation = QuatIdentity();
+  Vec3 scale{1.0f};
+  bool hasPosition = false;
+  bool hasRotation = false;
+  bool hasScale = false;
+
+  // Writes the channels this pose has to a bone.
+  void ApplyTo(Transform& bone) const;
+  // The pose between `a` (t = 0) and `b` (t = 1), channel by channel; a channel only one side has
+  // is taken from that side.
+  static BonePose Blend(const BonePose& a, const BonePose& b, float t);
+};
+
+class AnimationClip {
+ public:
+  AnimationClip(std::string name, float length, bool loop = false);
+
+  std::string name;
+  float length;  // seconds
+  bool loop;     // a looping clip wraps times past its end; another holds its last pose
+
+  // Keys are kept sorted by time; a key at a time that already has one replaces it.
+  void AddPositionKey(std::string_view path, float time, const Vec3& position);
+  void AddRotationKey(std::string_view path, float time, const Quat& rotation);
+  void AddScaleKey(std::string_view path, float time, const Vec3& scale);
+
+  const std::vector<BoneCurve>& curves() const { return curves_; }
+  const BoneCurve* FindCurve(std::string_view path) const;
+
+  // The clip time that `time` shows: wrapped into [0, length) when looping, else held in
+  // [0, length].
+  float WrapTime(float time) const;
+  // A curve's pose at a clip time (already wrapped).
+  static BonePose Evaluate(const BoneCurve& curve, float time);
+
+  // Poses every bone of `root` that the clip animates at `time` (wrapped as above). Curves whose
+  // path names no bone of `root` are skipped.
+  void SampleAnimation(SceneObject& root, float time) const;
+
+ private:
+  BoneCurve& CurveFor(std::string_view path);
+
+  std::vector<BoneCurve> curves_;
+};
+
+// The object a bone path names under `root` ("" is `root` itself), or null.
+SceneObject* FindBone(SceneObject& root, std::string_view path);
+
+}  // namespace engine

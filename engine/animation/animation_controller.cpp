@@ -1,0 +1,216 @@
+// Animation controller: state changes, cross-fade weights, advancing and posing the bones.
+#include "engine/animation/animation_controller.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/log.hpp"
+#include "engine/scene/scene_object.hpp"
+
+namespace engine {
+
+AnimationController::AnimationController(const AnimationController& other)
+    : Behaviour<AnimationController>(other), Animated(), speed(other.speed), states_(other.states_) {}
+
+int AnimationController::AddState(std::string name, std::shared_ptr<const AnimationClip> clip, float stateSpeed) {
+  if (!clip || FindState(name) >= 0) {
+    log::Error("animation controller: state '" + name + "' not added (" +
+               (clip ? "a state of that name exists" : "no clip") + ")");
+    return -1;
+  }
+  states_.push_back(AnimatorState{std::move(name), std::move(clip), stateSpeed});
+  if (current_.state < 0 && isActiveAndEnabled()) current_ = Playing{0, 0.0f, true};
+  return static_cast<int>(states_.size()) - 1;
+}
+
+int AnimationController::FindState(std::string_view name) const {
+  for (std::size_t i = 0; i < states_.size(); ++i)
+    if (states_[i].name == name) return static_cast<int>(i);
+  return -1;
+}
+
+std::vector<std::shared_ptr<const AnimationClip>> AnimationController::animationClips() const {
+  std::vector<std::shared_ptr<const AnimationClip>> out;
+  for (const AnimatorState& s : states_)
+    if (std::find(out.begin(), out.end(), s.clip) == out.end()) out.push_back(s.clip);
+  return out;
+}
+
+bool AnimationController::CheckLayer(int layer, const char* what) const {
+  if (layer == 0 || layer == -1) return true;
+  log::Error(std::string(what) + " on the animation controller of '" +
+             (sceneObject() ? sceneObject()->name() : std::string("?")) + "': no layer " + std::to_string(layer));
+  return false;
+}
+
+int AnimationController::StateOrError(std::string_view name, const char* what) const {
+  const int s = FindState(name);
+  if (s < 0)
+    log::Error(std::string(what) + " on the animation controller of '" +
+               (sceneObject() ? sceneObject()->name() : std::string("?")) + "': no state '" + std::string(name) + "'");
+  return s;
+}
+
+float AnimationController::LengthOf(int state) const {
+  return state < 0 ? 0.0f : states_[static_cast<std::size_t>(state)].clip->length;
+}
+
+void AnimationController::Play(std::string_view stateName, int layer, float normalizedTime) {
+  if (!CheckLayer(layer, "Play")) return;
+  const int s = StateOrError(stateName, "Play");
+  if (s < 0) return;
+  float time = 0.0f;
+  if (normalizedTime == kKeepTime) {
+    const Playing& shown = fading_ ? next_ : current_;
+    if (shown.state == s) time = shown.time;
+  } else {
+    time = normalizedTime * LengthOf(s);
+  }
+  current_ = Playing{s, time, true};
+  fading_ = false;
+  weight_ = 0.0f;
+}
+
+void AnimationController::CrossFade(std::string_view stateName, float normalizedTransitionDuration, int layer,
+                                    float normalizedTimeOffset) {
+  if (!CheckLayer(layer, "CrossFade")) return;
+  const int s = StateOrError(stateName, "CrossFade");
+  if (s < 0) return;
+  if (fading_) {
+    if (next_.state == s) return;
+    current_ = next_;  // fade on from where the running one was heading
+  } else if (current_.state == s) {
+    return;
+  }
+  const Playing target{s, normalizedTimeOffset * LengthOf(s), true};
+  if (current_.state < 0 || !(normalizedTransitionDuration > 0.0f)) {
+    current_ = target;
+    fading_ = false;
+    weight_ = 0.0f;
+    return;
+  }
+  next_ = target;
+  fading_ = true;
+  fadeDuration_ = normalizedTransitionDuration;
+  fadeProgress_ = 0.0f;
+  weight_ = 0.0f;
+}
+
+AnimatorStateInfo AnimationController::InfoOf(const Playing& p) const {
+  AnimatorStateInfo info;
+  if (p.state < 0) return info;
+  const AnimatorState& s = states_[static_cast<std::size_t>(p.state)];
+  info.name = s.name;
+  info.length = s.clip->length;
+  info.normalizedTime = info.length > 0.0f ? p.time / info.length : 0.0f;
+  info.speed = s.speed;
+  info.loop = s.clip->loop;
+  return info;
+}
+
+AnimatorStateInfo AnimationController::GetCurrentAnimatorStateInfo(int layer) const {
+  return CheckLayer(layer, "GetCurrentAnimatorStateInfo") ? InfoOf(current_) : AnimatorStateInfo{};
+}
+
+AnimatorStateInfo AnimationController::GetNextAnimatorStateInfo(int layer) const {
+  return CheckLayer(layer, "GetNextAnimatorStateInfo") && fading_ ? InfoOf(next_) : AnimatorStateInfo{};
+}
+
+bool AnimationController::IsInTransition(int layer) const { return CheckLayer(layer, "IsInTransition") && fading_; }
+
+void AnimationController::Step(Playing& p, float step, float* progressed) {
+  if (p.fresh) {
+    p.fresh = false;
+    return;
+  }
+  const float advance = step * states_[static_cast<std::size_t>(p.state)].speed;
+  p.time += advance;
+  if (progressed) {
+    const float length = LengthOf(p.state);
+    *progressed = length > 0.0f ? std::fabs(advance) / length : 1.0f;
+  }
+}
+
+void AnimationController::AdvanceAnimation(float deltaTime) {
+  if (states_.empty()) return;
+  if (current_.state < 0) current_ = Playing{0, 0.0f, true};
+  const float step = deltaTime * speed;
+  Step(current_, step, nullptr);
+  if (fading_) {
+    float progressed = 0.0f;
+    Step(next_, step, &progressed);
+    fadeProgress_ += progressed;
+    weight_ = std::min(fadeProgress_ / fadeDuration_, 1.0f);
+    if (weight_ >= 1.0f) {
+      current_ = next_;
+      fading_ = false;
+      weight_ = 0.0f;
+    }
+  }
+  Pose();
+}
+
+std::size_t AnimationController::BindingFor(const AnimationClip& clip) {
+  for (std::size_t i = 0; i < bindings_.size(); ++i)
+    if (bindings_[i].clip == &clip) return i;
+  Binding b{&clip, {}};
+  b.bones.reserve(clip.curves().size());
+  for (const BoneCurve& c : clip.curves()) {
+    SceneObject* bone = FindBone(*sceneObject(), c.path);
+    if (!bone)
+      log::Warning("clip '" + clip.name + "' animates '" + c.path + "', which '" + sceneObject()->name() +
+                   "' does not have");
+    b.bones.push_back(bone ? &bone->transform() : nullptr);
+  }
+  bindings_.push_back(std::move(b));
+  return bindings_.size() - 1;
+}
+
+void AnimationController::Pose() {
+  const AnimationClip& a = *states_[static_cast<std::size_t>(current_.state)].clip;
+  const std::size_t ia = BindingFor(a);
+  const float ta = a.WrapTime(current_.time);
+  if (!fading_) {
+    const Binding& ba = bindings_[ia];
+    for (std::size_t i = 0; i < ba.bones.size(); ++i)
+      if (ba.bones[i]) AnimationClip::Evaluate(a.curves()[i], ta).ApplyTo(*ba.bones[i]);
+    return;
+  }
+  const AnimationClip& b = *states_[static_cast<std::size_t>(next_.state)].clip;
+  const std::size_t ib = BindingFor(b);
+  // Both looked up before either is read: a new binding may move the others.
+  const Binding& ba = bindings_[ia];
+  const Binding& bb = bindings_[ib];
+  const float tb = b.WrapTime(next_.time);
+  scratch_.clear();
+  for (std::size_t i = 0; i < ba.bones.size(); ++i)
+    if (ba.bones[i]) scratch_.push_back({ba.bones[i], AnimationClip::Evaluate(a.curves()[i], ta), {}, true, false});
+  for (std::size_t i = 0; i < bb.bones.size(); ++i) {
+    if (!bb.bones[i]) continue;
+    const BonePose pose = AnimationClip::Evaluate(b.curves()[i], tb);
+    auto it = std::find_if(scratch_.begin(), scratch_.end(), [&](const BlendEntry& e) { return e.bone == bb.bones[i]; });
+    if (it == scratch_.end()) scratch_.push_back({bb.bones[i], {}, pose, false, true});
+    else {
+      it->b = pose;
+      it->hasB = true;
+    }
+  }
+  for (const BlendEntry& e : scratch_) {
+    if (e.hasA && e.hasB) BonePose::Blend(e.a, e.b, weight_).ApplyTo(*e.bone);
+    else (e.hasA ? e.a : e.b).ApplyTo(*e.bone);
+  }
+}
+
+void AnimationController::OnEnable() {
+  if (current_.state < 0 && !states_.empty()) current_ = Playing{0, 0.0f, true};
+  JoinAnimationSystem(this);
+}
+
+void AnimationController::OnDisable() {
+  LeaveAnimationSystem(this);
+  current_ = Playing{};
+  fading_ = false;
+  weight_ = 0.0f;
+}
+
+}  // namespace engine

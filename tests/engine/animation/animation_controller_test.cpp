@@ -1,0 +1,193 @@
+// The animation controller under the frame loop: play at a normalised time, cross-fade weights,
+// speed, state info, errors, and template copies that drive their own bones.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "engine/animation/animation_controller.hpp"
+#include "engine/animation/animation_system.hpp"
+#include "engine/player/frame_loop.hpp"
+#include "engine/scene/scene_object.hpp"
+#include "tests/engine/sdk/log_lines.hpp"
+
+using namespace engine;
+
+namespace {
+
+constexpr float kDt = 1.0f / 60.0f;
+
+// Moves "Arm" along x from `from` to `to` over `length` seconds.
+std::shared_ptr<AnimationClip> Slide(std::string name, float from, float to, float length, bool loop) {
+  auto clip = std::make_shared<AnimationClip>(std::move(name), length, loop);
+  clip->AddPositionKey("Arm", 0.0f, Vec3(from, 0, 0));
+  clip->AddPositionKey("Arm", length, Vec3(to, 0, 0));
+  clip->AddRotationKey("Arm", 0.0f, QuatIdentity());
+  clip->AddRotationKey("Arm", length, glm::angleAxis(kPi, Vec3(0, 1, 0)) * glm::angleAxis(0.3f, Vec3(1, 0, 0)));
+  return clip;
+}
+
+class ControllerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    system.Install(loop);
+    scene = loop.scenes().CreateScene("S");
+  }
+  // A figure with an "Arm" bone and a controller of the given states.
+  AnimationController* MakeFigure(const std::string& name,
+                                  std::vector<std::pair<std::string, std::shared_ptr<AnimationClip>>> states) {
+    SceneObject* figure = scene->CreateObject(name);
+    figure->AddChild("Arm");
+    auto* c = figure->AddBehaviour<AnimationController>();
+    for (auto& [n, clip] : states) c->AddState(n, clip);
+    return c;
+  }
+  float ArmX(AnimationController* c) { return c->sceneObject()->Find("Arm")->transform().localPosition().x; }
+
+  FrameLoop loop;
+  AnimationSystem system{loop.runtime()};
+  Scene* scene = nullptr;
+};
+
+TEST_F(ControllerTest, PlayAtANormalisedTimePosesLikeSamplingTheClip) {
+  auto run = Slide("Run", -1.0f, 3.0f, 1.6f, true);
+  AnimationController* c = MakeFigure("Figure", {{"Idle", Slide("Idle", 0, 0, 1, true)}, {"Run", run}});
+  SceneObject reference("Reference");
+  SceneObject* refArm = reference.AddChild("Arm");
+  for (float speed : {0.0f, 1.0f}) {
+    c->speed = speed;
+    for (float t : {0.0f, 0.1f, 0.37f, 0.5f, 0.96875f, 1.25f}) {
+      c->Play("Run", 0, t);
+      loop.Frame(kDt);
+      run->SampleAnimation(reference, t * run->length);
+      const Transform& arm = c->sceneObject()->Find("Arm")->transform();
+      EXPECT_EQ(arm.localPosition(), refArm->transform().localPosition()) << "t " << t << " speed " << speed;
+      EXPECT_EQ(arm.localRotation(), refArm->transform().localRotation()) << "t " << t << " speed " << speed;
+      const AnimatorStateInfo info = c->GetCurrentAnimatorStateInfo(0);
+      EXPECT_TRUE(info.IsName("Run"));
+      EXPECT_FLOAT_EQ(info.normalizedTime, t);
+      EXPECT_FLOAT_EQ(info.length, 1.6f);
+    }
+  }
+}
+
+TEST_F(ControllerTest, CrossFadeBlendsWeightsLinearlyOverTheTargetsNormalisedTime) {
+  // The source holds x = 0, the target x = 10; the target is 2 s long, so a fade of 0.25 of its
+  // normalised time lasts 0.5 s = 30 frames.
+  auto idle = Slide("Idle", 0, 0, 1, true);
+  auto victory = Slide("Victory", 10, 10, 2, false);
+  AnimationController* c = MakeFigure("Figure", {{"Idle", idle}, {"Victory", victory}});
+  loop.RunFrames(3);
+  const float idleTime = c->GetCurrentAnimatorStateInfo().normalizedTime;
+  c->CrossFade("Victory", 0.25f);
+  loop.Frame(kDt);  // the target enters at weight 0
+  EXPECT_TRUE(c->IsInTransition());
+  EXPECT_EQ(c->transitionWeight(), 0.0f);
+  EXPECT_FLOAT_EQ(ArmX(c), 0.0f);
+  for (int k = 1; k < 30; ++k) {
+    loop.Frame(kDt);
+    const float w = k / 30.0f;
+    ASSERT_NEAR(c->transitionWeight(), w, 1e-4f) << "frame " << k;
+    ASSERT_NEAR(ArmX(c), 10.0f * w, 1e-3f) << "frame " << k;
+    EXPECT_TRUE(c->GetCurrentAnimatorStateInfo().IsName("Idle"));
+    EXPECT_TRUE(c->GetNextAnimatorStateInfo().IsName("Victory"));
+    EXPECT_NEAR(c->GetNextAnimatorStateInfo().normalizedTime, w * 0.25f, 1e-4f);
+  }
+  EXPECT_GT(c->GetCurrentAnimatorStateInfo().normalizedTime, idleTime);  // the source kept playing
+  loop.Frame(kDt);
+  EXPECT_FALSE(c->IsInTransition());
+  EXPECT_TRUE(c->GetCurrentAnimatorStateInfo().IsName("Victory"));
+  EXPECT_NEAR(c->GetCurrentAnimatorStateInfo().normalizedTime, 0.25f, 1e-4f);
+  EXPECT_FLOAT_EQ(ArmX(c), 10.0f);
+}
+
+TEST_F(ControllerTest, CrossFadeEdgeCases) {
+  engine_test::LogLines log;
+  AnimationController* c =
+      MakeFigure("Figure", {{"Idle", Slide("Idle", 0, 0, 1, true)}, {"Run", Slide("Run", 5, 5, 1, true)}});
+  loop.RunFrames(2);
+  c->CrossFade("Idle", 0.2f);  // already playing: nothing changes
+  EXPECT_FALSE(c->IsInTransition());
+  c->CrossFade("Run", 0.0f);   // no duration: a cut
+  loop.Frame(kDt);
+  EXPECT_TRUE(c->GetCurrentAnimatorStateInfo().IsName("Run"));
+  EXPECT_FLOAT_EQ(ArmX(c), 5.0f);
+  c->CrossFade("Idle", 0.5f);
+  loop.RunFrames(5);
+  c->CrossFade("Idle", 0.5f);  // already heading there: the fade goes on
+  EXPECT_NEAR(c->transitionWeight(), 4 * kDt / 0.5f, 1e-4f);
+  EXPECT_EQ(log.errors(), 0);
+
+  c->CrossFade("Jump", 0.1f);
+  c->Play("Run", 1);
+  c->Play("Nope");
+  EXPECT_EQ(log.errors(), 3);
+  EXPECT_TRUE(c->IsInTransition());  // the errors changed nothing
+}
+
+TEST_F(ControllerTest, SpeedScalesTimeAndZeroFreezesIt) {
+  AnimationController* c = MakeFigure("Figure", {{"Run", Slide("Run", 0, 1, 1, true)}});
+  loop.Frame(kDt);  // enters at 0
+  c->speed = 2.0f;
+  loop.RunFrames(6);
+  EXPECT_NEAR(c->GetCurrentAnimatorStateInfo().normalizedTime, 12 * kDt, 1e-5f);
+  c->speed = 0.0f;
+  loop.RunFrames(6);
+  EXPECT_NEAR(c->GetCurrentAnimatorStateInfo().normalizedTime, 12 * kDt, 1e-5f);
+  c->Play("Run");  // the playing state keeps its time
+  EXPECT_NEAR(c->GetCurrentAnimatorStateInfo().normalizedTime, 12 * kDt, 1e-5f);
+}
+
+TEST_F(ControllerTest, DisablingForgetsTheStateAndStopsAdvancing) {
+  AnimationController* c = MakeFigure("Figure", {{"Idle", Slide("Idle", 0, 1, 1, true)}, {"Run", Slide("Run", 5, 5, 1, true)}});
+  c->Play("Run");
+  loop.RunFrames(10);
+  EXPECT_EQ(system.count(), 1u);
+  c->sceneObject()->SetActive(false);
+  EXPECT_EQ(system.count(), 0u);
+  loop.RunFrames(10);
+  c->sceneObject()->SetActive(true);
+  const AnimatorStateInfo info = c->GetCurrentAnimatorStateInfo();
+  EXPECT_TRUE(info.IsName("Idle"));
+  EXPECT_EQ(info.normalizedTime, 0.0f);
+}
+
+TEST_F(ControllerTest, TemplateCopiesDriveTheirOwnBonesWithSharedClips) {
+  auto run = Slide("Run", 0, 6, 1, false);
+  SceneObject figure("Template");  // detached: never live
+  figure.AddChild("Arm");
+  auto* original = figure.AddBehaviour<AnimationController>();
+  original->AddState("Run", run);
+  original->speed = 0.0f;
+
+  SceneObject* a = Instantiate(figure);
+  SceneObject* b = Instantiate(figure);
+  auto* ca = a->GetBehaviour<AnimationController>();
+  auto* cb = b->GetBehaviour<AnimationController>();
+  ASSERT_EQ(ca->animationClips().size(), 1u);
+  EXPECT_EQ(ca->animationClips()[0], run);
+  EXPECT_EQ(cb->speed, 0.0f);
+  ca->Play("Run", 0, 0.5f);
+  cb->Play("Run", 0, 1.0f);
+  loop.Frame(kDt);
+  EXPECT_FLOAT_EQ(a->Find("Arm")->transform().localPosition().x, 3.0f);
+  EXPECT_FLOAT_EQ(b->Find("Arm")->transform().localPosition().x, 6.0f);
+  EXPECT_EQ(figure.Find("Arm")->transform().localPosition().x, 0.0f);
+}
+
+TEST(AnimationSystem, PicksUpControllersEnabledBeforeItAndCanBeDriven) {
+  FrameLoop loop;
+  Scene* scene = loop.scenes().CreateScene("S");
+  SceneObject* figure = scene->CreateObject("Figure");
+  figure->AddChild("Arm");
+  auto* c = figure->AddBehaviour<AnimationController>();
+  c->AddState("Run", Slide("Run", 0, 1, 1, true));
+  loop.RunFrames(3);  // no system: nothing advances
+  EXPECT_EQ(c->GetCurrentAnimatorStateInfo().normalizedTime, 0.0f);
+  AnimationSystem system(loop.runtime());
+  EXPECT_EQ(system.count(), 1u);
+  system.Advance(0.0f);  // shows the entered state
+  system.Advance(0.25f);
+  EXPECT_FLOAT_EQ(figure->Find("Arm")->transform().localPosition().x, 0.25f);
+}
+
+}  // namespace
