@@ -1,0 +1,171 @@
+// Shape -> mesh: the area left after cutting a hole, wherever the hole sits against the outline.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "engine/geometry2d/shape_mesh.hpp"
+
+using namespace engine;
+
+namespace {
+
+// The hole outline as the game writes it: n points clockwise from the bottom.
+Path2D Ngon(int n, Vec2 centre, float radius) {
+  Path2D p;
+  for (int i = 0; i < n; ++i) {
+    const float a = (float(i) * -360.0f) / float(n) - 90.0f;
+    p.push_back(centre + radius * Vec2(std::cos(a * 0.017453292f), std::sin(a * 0.017453292f)));
+  }
+  return p;
+}
+
+Path2D Rect(float x0, float y0, float x1, float y1) { return {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}}; }
+
+double PolygonArea(const std::vector<glm::dvec2>& p) {
+  double a = 0;
+  for (std::size_t i = 0; i < p.size(); ++i) {
+    const auto& u = p[i];
+    const auto& v = p[(i + 1) % p.size()];
+    a += u.x * v.y - v.x * u.y;
+  }
+  return std::fabs(a) * 0.5;
+}
+
+// The part of a convex polygon inside an axis-aligned box (Sutherland-Hodgman), in doubles:
+// an oracle independent of Clipper.
+double OverlapArea(const Path2D& poly, double x0, double y0, double x1, double y1) {
+  std::vector<glm::dvec2> pts;
+  for (const Vec2& v : poly) pts.emplace_back(v.x, v.y);
+  auto clip = [&](auto inside, auto cross) {
+    std::vector<glm::dvec2> out;
+    for (std::size_t i = 0; i < pts.size(); ++i) {
+      const glm::dvec2 a = pts[i], b = pts[(i + 1) % pts.size()];
+      if (inside(a)) out.push_back(a);
+      if (inside(a) != inside(b)) out.push_back(cross(a, b));
+    }
+    pts = out;
+  };
+  auto atX = [](double x) {
+    return [x](glm::dvec2 a, glm::dvec2 b) { return glm::dvec2(x, a.y + (b.y - a.y) * (x - a.x) / (b.x - a.x)); };
+  };
+  auto atY = [](double y) {
+    return [y](glm::dvec2 a, glm::dvec2 b) { return glm::dvec2(a.x + (b.x - a.x) * (y - a.y) / (b.y - a.y), y); };
+  };
+  clip([&](glm::dvec2 p) { return p.x >= x0; }, atX(x0));
+  clip([&](glm::dvec2 p) { return p.x <= x1; }, atX(x1));
+  clip([&](glm::dvec2 p) { return p.y >= y0; }, atY(y0));
+  clip([&](glm::dvec2 p) { return p.y <= y1; }, atY(y1));
+  return pts.size() < 3 ? 0.0 : PolygonArea(pts);
+}
+
+double TriangleTwiceArea(const Mesh& m, std::size_t t) {
+  const Vec3 a = m.vertices[m.triangles[t]], b = m.vertices[m.triangles[t + 1]], c = m.vertices[m.triangles[t + 2]];
+  return double(b.x - a.x) * double(c.y - a.y) - double(b.y - a.y) * double(c.x - a.x);
+}
+
+struct HoleCase {
+  const char* name;
+  Vec2 centre;
+  float radius;
+};
+
+void PrintTo(const HoleCase& c, std::ostream* os) { *os << c.name; }
+
+class HoleAgainstOutline : public ::testing::TestWithParam<HoleCase> {};
+
+TEST_P(HoleAgainstOutline, MeshAreaIsOutlineMinusOverlap) {
+  const HoleCase& c = GetParam();
+  const float x0 = -5, y0 = -3, x1 = 5, y1 = 3;
+  const Path2D hole = Ngon(32, c.centre, c.radius);
+  const double expected = (x1 - x0) * (y1 - y0) - OverlapArea(hole, x0, y0, x1, y1);
+
+  Triangulation t;
+  std::string error;
+  ASSERT_TRUE(TriangulateShape({Rect(x0, y0, x1, y1), hole}, DefaultTriangulator(), t, error)) << error;
+  Mesh mesh;
+  FillShapeMesh(t, mesh);
+  ASSERT_GT(mesh.triangleCount(), 0);
+
+  double area = 0;
+  for (std::size_t i = 0; i + 2 < mesh.triangles.size(); i += 3) {
+    const double twice = TriangleTwiceArea(mesh, i);
+    EXPECT_LT(twice, -1e-9) << "triangle " << i / 3 << " is flat or wound the wrong way";
+    area += -twice * 0.5;
+  }
+  EXPECT_NEAR(area / expected, 1.0, 1e-4) << "area " << area << " expected " << expected;
+  EXPECT_NEAR(TriangulationArea(t) / expected, 1.0, 1e-4);
+  for (const Vec3& v : mesh.vertices) {
+    EXPECT_EQ(v.z, 0.0f);
+    EXPECT_GE(v.x, x0 - 1e-4f);
+    EXPECT_LE(v.x, x1 + 1e-4f);
+  }
+  for (const Vec3& n : mesh.normals) EXPECT_EQ(n, Vec3(0, 0, -1));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HoleAgainstOutline,
+    ::testing::Values(HoleCase{"Inside", {0.0f, 0.0f}, 1.0f}, HoleCase{"OverEdge", {4.6f, 0.5f}, 1.0f},
+                      HoleCase{"AtCorner", {4.8f, 2.7f}, 1.0f}, HoleCase{"OnCorner", {5.0f, 3.0f}, 1.0f},
+                      HoleCase{"WhollyOutside", {8.0f, 0.0f}, 1.0f},
+                      HoleCase{"CentreOnOutline", {5.0f, 1.0f}, 1.0f},
+                      HoleCase{"CentreOnBottomEdge", {0.0f, -3.0f}, 0.75f},
+                      HoleCase{"TouchingFromInside", {4.0f, 0.0f}, 1.0f}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ShapeMesh, HoleCoveringTheWholeOutlineLeavesNothing) {
+  Triangulation t;
+  std::string error;
+  ASSERT_TRUE(TriangulateShape({Rect(-1, -1, 1, 1), Ngon(32, {0, 0}, 3.0f)}, DefaultTriangulator(), t, error));
+  EXPECT_TRUE(t.indices.empty());
+}
+
+TEST(ShapeMesh, OverlappingHolesFillEvenOdd) {
+  // Two squares overlapping in a 1x1 square: that part is covered twice and so is ground again.
+  Triangulation t;
+  std::string error;
+  ASSERT_TRUE(TriangulateShape({Rect(0, 0, 10, 10), Rect(2, 2, 5, 5), Rect(4, 4, 7, 7)}, DefaultTriangulator(), t,
+                               error));
+  // The cut is the two squares without their common part: 9 + 9 - 2 * 1.
+  EXPECT_NEAR(TriangulationArea(t), 100.0 - 16.0, 1e-6);
+}
+
+TEST(ShapeMesh, DegenerateAndMissingPathsAddNothing) {
+  Triangulation t;
+  std::string error;
+  ASSERT_TRUE(TriangulateShape({Rect(0, 0, 2, 2), {{1, 1}, {1.5f, 1}}, {}}, DefaultTriangulator(), t, error));
+  EXPECT_NEAR(TriangulationArea(t), 4.0, 1e-9);
+  ASSERT_TRUE(TriangulateShape({}, DefaultTriangulator(), t, error));
+  EXPECT_TRUE(t.indices.empty());
+}
+
+TEST(ShapeMesh, RejectsPointsThatAreNotNumbers) {
+  Triangulation t;
+  std::string error;
+  Path2D bad = Rect(0, 0, 1, 1);
+  bad[2].x = std::nanf("");
+  EXPECT_FALSE(TriangulateShape({bad}, DefaultTriangulator(), t, error));
+  EXPECT_NE(error.find("finite"), std::string::npos);
+  EXPECT_FALSE(TriangulateShape({Rect(0, 0, 1, 1), {{0, 0}, {1e30f, 0}, {0, 1}}}, DefaultTriangulator(), t, error));
+}
+
+TEST(ShapeMesh, SweepOfHolePositionsAlwaysGivesTheRightArea) {
+  // Many positions across the outline's edges and corners, on and off the grid.
+  const float x0 = -5, y0 = -3, x1 = 5, y1 = 3;
+  Triangulation t;
+  std::string error;
+  int checked = 0;
+  for (float x = -6.5f; x <= 6.5f; x += 0.37f) {
+    for (float y = -4.5f; y <= 4.5f; y += 0.41f) {
+      const Path2D hole = Ngon(32, {x, y}, 1.2f);
+      ASSERT_TRUE(TriangulateShape({Rect(x0, y0, x1, y1), hole}, DefaultTriangulator(), t, error)) << error;
+      const double expected = 60.0 - OverlapArea(hole, x0, y0, x1, y1);
+      ASSERT_NEAR(TriangulationArea(t) / expected, 1.0, 1e-4) << "hole at " << x << ", " << y;
+      ++checked;
+    }
+  }
+  EXPECT_GT(checked, 700);
+}
+
+}  // namespace
