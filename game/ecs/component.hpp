@@ -1,0 +1,65 @@
+// Components: plain data records of an entity. Each concrete type derives from Component<Self>,
+// which allocates it from its type's pool and gives it the copy used when a template is copied.
+//
+//   struct HealthComponent final : Mallow::Component<HealthComponent> {
+//     int hp = 10;
+//     engine::Transform* bar = nullptr;
+//     void RemapReferences(const engine::CloneMap& map) override { map.Remap(bar); }
+//   };
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <new>
+
+#include "engine/scene/clone_map.hpp"
+#include "game/ecs/component_pool.hpp"
+
+namespace Mallow {
+
+class Entity;
+
+class IComponent {
+ public:
+  virtual ~IComponent() = default;
+
+  // The entity this component belongs to; set when the entity is built, null on a template.
+  Entity* owner = nullptr;
+
+  // A new component of the same type with the same field values and no owner.
+  virtual std::unique_ptr<IComponent> Clone() const = 0;
+  // After a template copy: point references into the copied subtree at their copies
+  // (references outside it stay). Components that hold no scene references keep the default.
+  virtual void RemapReferences(const engine::CloneMap& /*map*/) {}
+
+ protected:
+  IComponent() = default;
+  IComponent(const IComponent&) = default;
+  IComponent& operator=(const IComponent&) = default;
+};
+
+template <class Derived>
+class Component : public IComponent {
+ public:
+  std::unique_ptr<IComponent> Clone() const override {
+    auto copy = std::make_unique<Derived>(static_cast<const Derived&>(*this));
+    copy->owner = nullptr;
+    return copy;
+  }
+
+  // `new Derived` takes a slot of Derived's pool (a larger subclass falls back to the heap).
+  static void* operator new(std::size_t size) {
+    return size == sizeof(Derived) ? ComponentPool<Derived>::Allocate() : ::operator new(size);
+  }
+  static void operator delete(void* p, std::size_t size) noexcept {
+    if (size == sizeof(Derived)) ComponentPool<Derived>::Deallocate(p);
+    else ::operator delete(p, size);
+  }
+
+ protected:
+  Component() = default;
+  Component(const Component&) = default;
+  Component& operator=(const Component&) = default;
+};
+
+}  // namespace Mallow

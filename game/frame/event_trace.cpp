@@ -1,0 +1,75 @@
+// The trace form of each argument type the bus carries.
+#include "game/frame/event_trace.hpp"
+
+#include "game/battle/character_component.hpp"
+#include "game/battle/spawn_effect_component.hpp"
+#include "game/collect/fall_item_components.hpp"
+
+namespace Mallow {
+
+namespace {
+TraceArg Object(std::string_view type, const void* object, const Entity* entity) {
+  TraceArg a;
+  a.kind = TraceArg::Kind::Object;
+  a.text = type;
+  a.object = object;
+  a.entity = entity;
+  return a;
+}
+TraceArg Enum(std::string_view name, std::int64_t number) {
+  TraceArg a;
+  a.kind = TraceArg::Kind::Enum;
+  a.text = name;
+  a.integer = number;
+  return a;
+}
+}  // namespace
+
+TraceArg ToTraceArg(int v) {
+  TraceArg a;
+  a.kind = TraceArg::Kind::Int;
+  a.integer = v;
+  return a;
+}
+TraceArg ToTraceArg(float v) {
+  TraceArg a;
+  a.kind = TraceArg::Kind::Float;
+  a.number = v;
+  return a;
+}
+TraceArg ToTraceArg(bool v) {
+  TraceArg a;
+  a.kind = TraceArg::Kind::Bool;
+  a.integer = v ? 1 : 0;
+  return a;
+}
+TraceArg ToTraceArg(const engine::Vec3& v) {
+  TraceArg a;
+  a.kind = TraceArg::Kind::Vec3;
+  a.vector = v;
+  return a;
+}
+TraceArg ToTraceArg(CharacterType v) { return Enum(ToString(v), static_cast<int>(v)); }
+TraceArg ToTraceArg(HapticsType v) { return Enum(ToString(v), static_cast<std::int32_t>(v)); }
+TraceArg ToTraceArg(UpgradeType v) { return Enum(::ToString(v), static_cast<int>(v)); }
+
+TraceArg ToTraceArg(const Entity* entity) { return Object("Entity", entity, entity); }
+TraceArg ToTraceArg(const FallItemComponent* c) { return Object("FallItemComponent", c, c ? c->owner : nullptr); }
+TraceArg ToTraceArg(const CharacterComponent* c) { return Object("CharacterComponent", c, c ? c->owner : nullptr); }
+TraceArg ToTraceArg(const SpawnEffectComponent* c) {
+  return Object("SpawnEffectComponent", c, c ? c->owner : nullptr);
+}
+TraceArg ToTraceArg(const engine::Collider* c) { return Object("Collider", c, nullptr); }
+TraceArg ToTraceArg(const engine::Collision& contact) { return Object("Collision", &contact, nullptr); }
+TraceArg ToTraceArg(const engine::SceneObject* o) { return Object("SceneObject", o, nullptr); }
+TraceArg ToTraceArg(const engine::MeshRenderer* r) { return Object("MeshRenderer", r, nullptr); }
+TraceArg ToTraceArg(std::span<engine::MeshRenderer* const> renderers) {
+  TraceArg a;
+  a.kind = TraceArg::Kind::Objects;
+  a.text = "MeshRenderer";
+  a.integer = static_cast<std::int64_t>(renderers.size());
+  a.object = renderers.empty() ? nullptr : renderers.front();
+  return a;
+}
+
+}  // namespace Mallow

@@ -1,0 +1,82 @@
+// A hook for tools that watch the event bus: when an observer is set, every raise of every
+// GameEvent event reports the event's name as the code spells it and its arguments, before
+// the handlers run (so nested raises follow the raise that caused them). With no observer a
+// raise pays one test of a static pointer.
+//
+//   struct Printer : Mallow::EventObserver {
+//     void OnEventRaised(std::string_view name, std::span<const Mallow::TraceArg> args) override;
+//   };
+//   Printer p;  Mallow::EventTrace::SetObserver(&p);  ...  Mallow::EventTrace::SetObserver(nullptr);
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+#include "engine/core/math.hpp"
+#include "game/frame/shared_types.hpp"
+
+enum class UpgradeType : int;
+class FallItemComponent;
+class CharacterComponent;
+class SpawnEffectComponent;
+
+namespace engine {
+class Collider;
+struct Collision;
+class SceneObject;
+class MeshRenderer;
+}  // namespace engine
+
+namespace Mallow {
+
+class Entity;
+
+// One argument of a raise.
+struct TraceArg {
+  enum class Kind { Int, Float, Bool, Vec3, Enum, Object, Objects };
+  Kind kind = Kind::Int;
+  std::int64_t integer = 0;       // Int; Bool as 0 or 1; Enum's number; Objects' count
+  double number = 0.0;            // Float
+  engine::Vec3 vector{0.0f};      // Vec3
+  std::string_view text;          // Enum: the enumerator ("Big"); Object(s): the type ("Entity")
+  const void* object = nullptr;   // Object: the object referred to, or null; Objects: the first
+  const Entity* entity = nullptr; // Object: the entity it is or belongs to, when there is one
+};
+
+class EventObserver {
+ public:
+  virtual ~EventObserver() = default;
+  virtual void OnEventRaised(std::string_view eventName, std::span<const TraceArg> args) = 0;
+};
+
+class EventTrace {
+ public:
+  EventTrace() = delete;
+  // Null stops the trace. Main thread only, like the bus.
+  static void SetObserver(EventObserver* observer) { observer_ = observer; }
+  static EventObserver* observer() { return observer_; }
+
+ private:
+  static inline EventObserver* observer_ = nullptr;
+};
+
+// The argument types the bus carries.
+TraceArg ToTraceArg(int v);
+TraceArg ToTraceArg(float v);
+TraceArg ToTraceArg(bool v);
+TraceArg ToTraceArg(const engine::Vec3& v);
+TraceArg ToTraceArg(CharacterType v);
+TraceArg ToTraceArg(HapticsType v);
+TraceArg ToTraceArg(UpgradeType v);
+TraceArg ToTraceArg(const Entity* entity);
+TraceArg ToTraceArg(const FallItemComponent* c);
+TraceArg ToTraceArg(const CharacterComponent* c);
+TraceArg ToTraceArg(const SpawnEffectComponent* c);
+TraceArg ToTraceArg(const engine::Collider* c);
+TraceArg ToTraceArg(const engine::Collision& contact);
+TraceArg ToTraceArg(const engine::SceneObject* o);
+TraceArg ToTraceArg(const engine::MeshRenderer* r);
+TraceArg ToTraceArg(std::span<engine::MeshRenderer* const> renderers);
+
+}  // namespace Mallow

@@ -1,0 +1,110 @@
+// Wiring and the per-frame pass of the scheduler.
+#include "game/frame/master_system.hpp"
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace Mallow {
+
+namespace {
+// A copy of `array` without the first element equal to `item` (the same array if absent).
+template <class T>
+std::vector<T*> WithoutFirst(const std::vector<T*>& array, T* item) {
+  std::vector<T*> list(array);
+  auto it = std::find(list.begin(), list.end(), item);
+  if (it != list.end()) list.erase(it);
+  return list;
+}
+}  // namespace
+
+MasterSystem::MasterSystem(GameStat* gameStat, std::vector<std::unique_ptr<AGameSystem>> systems)
+    : gameEvent_(std::make_unique<GameEvent>()),
+      gameFunction_(std::make_unique<GameFunction>()),
+      // Built before any system subscribes: the store hears of every entity first.
+      entityManager_(std::make_unique<EntityManager>(*gameEvent_)),
+      gameStat_(gameStat),
+      owned_(std::move(systems)) {
+  if (std::find(owned_.begin(), owned_.end(), nullptr) != owned_.end()) {
+    throw std::invalid_argument("MasterSystem: a system of the list is null");
+  }
+  systems_.reserve(owned_.size());
+  for (const auto& s : owned_) systems_.push_back(s.get());
+  systemsCount_ = static_cast<int>(systems_.size());
+
+  for (AGameSystem* s : systems_) {
+    s->masterSystem = this;
+    s->gameEvent = gameEvent_.get();
+    s->gameFunction = gameFunction_.get();
+    s->entityManager = entityManager_.get();
+    s->gameStat = gameStat_;
+    if (auto* u = dynamic_cast<IUpdateSystem*>(s)) updateSystems_.push_back(u);
+    if (auto* pre = dynamic_cast<IPreUpdateSystem*>(s)) longPreUpdateSystems_.push_back(pre);
+    if (auto* post = dynamic_cast<IPostUpdateSystem*>(s)) longUpdateSystems_.push_back(post);
+    s->SetupEvents();
+  }
+  updateSystemCount_ = static_cast<int>(updateSystems_.size());
+  longPreUpdateNumbers_ = static_cast<int>(longPreUpdateSystems_.size());
+  longUpdateNumbers_ = static_cast<int>(longUpdateSystems_.size());
+}
+
+MasterSystem::~MasterSystem() = default;
+
+void MasterSystem::AddSystem(std::unique_ptr<AGameSystem> gameSystem) {
+  if (!gameSystem) return;
+  AGameSystem* s = gameSystem.get();
+  owned_.push_back(std::move(gameSystem));
+  std::vector<AGameSystem*> list(systems_);
+  list.push_back(s);
+  systems_ = std::move(list);
+  systemsCount_ = static_cast<int>(systems_.size());
+  if (auto* u = dynamic_cast<IUpdateSystem*>(s)) {
+    std::vector<IUpdateSystem*> updates(updateSystems_);
+    updates.push_back(u);
+    updateSystems_ = std::move(updates);
+    updateSystemCount_ = static_cast<int>(updateSystems_.size());
+  }
+}
+
+void MasterSystem::RemoveSystem(AGameSystem* gameSystem) {
+  if (!gameSystem) return;
+  systems_ = WithoutFirst(systems_, gameSystem);
+  systemsCount_ = static_cast<int>(systems_.size());
+  if (auto* u = dynamic_cast<IUpdateSystem*>(gameSystem)) {
+    updateSystems_ = WithoutFirst(updateSystems_, u);
+    updateSystemCount_ = static_cast<int>(updateSystems_.size());
+  }
+}
+
+void MasterSystem::OnUpdate(float deltaTime) {
+  for (int i = 0; i < longPreUpdateNumbers_; ++i) {
+    IPreUpdateSystem* s = longPreUpdateSystems_[static_cast<std::size_t>(i)];
+    s->StartPreUpdate();
+    while (!s->IsFinishedPreUpdate()) s->OnPreUpdate(deltaTime);
+  }
+  for (int i = 0; i < updateSystemCount_; ++i) {
+    updateSystems_[static_cast<std::size_t>(i)]->OnUpdate(deltaTime);
+  }
+  for (int i = 0; i < longUpdateNumbers_; ++i) {
+    IPostUpdateSystem* s = longUpdateSystems_[static_cast<std::size_t>(i)];
+    s->StarPostUpdate();
+    while (!s->IsFinishedPostUpdate()) s->OnPostUpdate(deltaTime);
+  }
+}
+
+void MasterSystem::Destructor() {
+  DestroyAllSystems();
+  if (entityManager_) entityManager_->OnDestroy();
+  gameFunction_.reset();
+  gameEvent_.reset();
+}
+
+void MasterSystem::DestroyAllSystems() {
+  // Indexed, so that an OnDestroy that changes the schedule cannot invalidate the walk.
+  for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->OnDestroy();
+  systems_.clear();
+  updateSystems_.clear();
+  systemsCount_ = 0;
+  updateSystemCount_ = 0;
+}
+
+}  // namespace Mallow

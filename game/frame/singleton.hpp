@@ -1,0 +1,49 @@
+// The process-wide holder of what outlives a scene load: the save record in memory and the
+// resource data asset. Its Init routine runs the one-time preload at the first start of the
+// game scene (frame rate, component registry, resource data, save record); every later Init
+// ends at once, so during a process the record in memory is the reference and the stored copy
+// is only written.
+//
+//   co_await Mallow::Singleton::Init();            // in GameMain's boot routine
+//   Mallow::Singleton::instance->saveData.coin += 100;
+//   Mallow::Singleton::instance->Save();
+#pragma once
+
+#include <memory>
+
+#include "engine/scene/routine.hpp"
+#include "game/frame/resources_data.hpp"
+#include "game/frame/save_data.hpp"
+
+namespace Mallow {
+
+class Singleton {
+ public:
+  static constexpr const char* ResourceDataPath = "ResourcesData";
+  static constexpr const char* SaveDataPath = "GameSave";
+
+  // Null until the first Init.
+  static inline Singleton* instance = nullptr;
+
+  Singleton() = default;
+
+  // The preload, a frame routine: waits at most one frame, for the resource data.
+  static engine::Routine Init();
+
+  // Requests the resource data in the background and waits one frame if it is not done yet;
+  // then takes the result (finishing the load if it still runs). Null if missing or malformed,
+  // or if the run registered no engine::Resources.
+  engine::Routine Preload();
+
+  // Reads the record under "GameSave" from the run's key-value store: a fresh record when the
+  // key is absent or the run has no store; an undecodable text is kept under a backup key.
+  void LoadSave();
+
+  // Writes the record under "GameSave"; false if there is no store or the write failed.
+  bool Save() const;
+
+  std::shared_ptr<const ResourcesData> resourceData;
+  SaveData saveData;
+};
+
+}  // namespace Mallow
