@@ -28,7 +28,7 @@ const Vec3 kCameraPosition{0.0f, 7.5f, -9.5f};
 const Vec3 kCameraTarget{0.0f, 0.0f, 1.0f};
 // The light comes from high up behind the figures: tops are lit, the sides toward the camera
 // are in shade.
-const Vec3 kLightDirection{0.3f, -1.0f, 0.6f};
+const Vec3 kLightDirection{0.3f, -1.0f, -0.45f};
 const Vec3 kBigBoxCenter{-1.8f, 1.0f, 2.0f};
 const Vec3 kBigBoxSize{2.4f, 2.0f, 2.4f};
 const Vec3 kGroundProbe{2.0f, 0.0f, 6.5f};
@@ -64,7 +64,7 @@ void BuildWorld(Scene& scene) {
   sun->transform().SetForward(kLightDirection);
   sun->AddBehaviour<Light>()->intensity = 1.0f;
 
-  AddMesh(scene, "Ground", MakePlane(30.0f), kGroundColor, Vec3(0.0f));
+  AddMesh(scene, "Ground", MakePlane(80.0f), kGroundColor, Vec3(0.0f));
   AddMesh(scene, "Big Box", MakeBox(kBigBoxSize), kBigBoxColor, kBigBoxCenter);
   AddMesh(scene, "Small Box", MakeBox(Vec3(1.0f)), kBigBoxColor, Vec3(1.6f, 0.5f, 3.6f));
   // Figures of three sizes: the player's in blue, the enemies' in red.

@@ -17,7 +17,7 @@ class Text;
 namespace sinkhole_app {
 
 inline const engine::Vec4 kGroundColor{0.36f, 0.62f, 0.30f, 1.0f};
-inline const engine::Vec4 kBigBoxColor{0.85f, 0.80f, 0.72f, 1.0f};
+inline const engine::Vec4 kBigBoxColor{0.78f, 0.66f, 0.50f, 1.0f};
 inline const engine::Vec4 kButtonColor{0.98f, 0.55f, 0.12f, 1.0f};
 inline const engine::Vec4 kPanelColor{0.10f, 0.12f, 0.18f, 0.85f};
 

@@ -1,0 +1,114 @@
+// The shared part of the drivers: SDL video, the GL window or offscreen surface, the stage hooks.
+#include "engine/player/player.hpp"
+
+#include <SDL2/SDL.h>
+
+#include <cstdlib>
+
+#include "engine/player/gl_window.hpp"
+#include "engine/player/png_file.hpp"
+#include "engine/render/gl/gl_renderer.hpp"
+#include "engine/ui/event_system.hpp"
+#include "engine/ui/screen.hpp"
+
+namespace engine {
+
+namespace {
+
+bool HasDisplay() {
+  const char* driver = std::getenv("SDL_VIDEODRIVER");
+  if (driver && *driver) return true;  // an explicit driver choice: let SDL try it
+  const char* x = std::getenv("DISPLAY");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  return (x && *x) || (wayland && *wayland);
+}
+
+}  // namespace
+
+Player::Player() : events_(std::make_unique<EventSystem>(loop_.runtime())) {
+  input_.Install(loop_);
+  events_->Install(loop_);
+  loop_.AddHook(FrameStage::Render, [this](float) {
+    if (renderer_ && (!drawThisFrame_ || drawThisFrame_())) Draw();
+  });
+}
+
+Player::~Player() {
+  renderer_.reset();  // its GL objects go while the context lives
+  window_.reset();
+  if (sdlVideo_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+bool Player::Open(const PlayerSettings& s, std::string* error) {
+  width_ = s.width;
+  height_ = s.height;
+  Screen::SetNativeSize(s.width, s.height);
+  if (s.windowed || s.pictures) {
+    if (s.windowed) {
+      if (!HasDisplay()) {
+        *error = "no display to open a window on (DISPLAY and WAYLAND_DISPLAY are not set); run it "
+                 "under a virtual X server with 'xvfb-run -a', or without a window with --headless";
+        return false;
+      }
+      // The same EGL path as the offscreen surface, so a window draws what a screenshot shows.
+      SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "1");
+    } else {
+      SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
+    }
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+      *error = std::string("cannot start SDL video: ") + SDL_GetError();
+      if (s.windowed) *error += "; without a display, use 'xvfb-run -a' or --headless";
+      return false;
+    }
+    sdlVideo_ = true;
+    GlWindowSettings ws;
+    ws.title = s.title;
+    ws.width = s.width;
+    ws.height = s.height;
+    ws.hidden = !s.windowed;
+    window_ = GlWindow::Create(ws, error);
+    if (!window_) {
+      if (s.windowed) *error += "; without a display, use 'xvfb-run -a' or --headless";
+      return false;
+    }
+    renderer_ = std::make_unique<GlRenderer>();
+    if (!renderer_->Init(error)) {
+      renderer_.reset();
+      return false;
+    }
+    SDL_DisplayMode mode;
+    if (s.windowed && SDL_GetCurrentDisplayMode(0, &mode) == 0) Screen::SetNativeSize(mode.w, mode.h);
+    input_.SetTouchSupported(SDL_GetNumTouchDevices() > 0);
+  }
+  UpdateSize();
+  return true;
+}
+
+void Player::UpdateSize() {
+  int ww = width_, wh = height_;
+  if (window_) {
+    window_->Size(&ww, &wh);
+    window_->DrawableSize(&width_, &height_);
+  }
+  input_.SetWindowSize(ww, wh, width_, height_);
+  Screen::SetSize(width_, height_);
+}
+
+void Player::Draw() {
+  if (renderer_) renderer_->Render(runtime(), width_, height_);
+}
+
+std::vector<std::uint8_t> Player::ReadPixels() {
+  if (!renderer_) return {};
+  return renderer_->ReadPixelsRGBA(width_, height_);
+}
+
+bool Player::WriteScreenshot(const std::string& path, std::string* error) {
+  if (!renderer_) {
+    *error = "nothing is drawn, so there is no picture for '" + path + "'";
+    return false;
+  }
+  return WritePng(path, width_, height_, ReadPixels(), error);
+}
+
+}  // namespace engine

@@ -1,0 +1,75 @@
+// What every run of the game has, windowed or headless: the frame loop with its input, UI and
+// render stages, and, when pictures are wanted, the GL renderer on a window or an offscreen one.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/input/input.hpp"
+#include "engine/player/frame_loop.hpp"
+
+namespace engine {
+
+class EventSystem;
+class GlRenderer;
+class GlWindow;
+
+struct PlayerSettings {
+  bool windowed = true;   // false: headless
+  bool pictures = true;   // headless only: make an offscreen GL surface (for screenshots)
+  int width = 540;        // window size, or the headless screen and picture size
+  int height = 960;
+  std::string title = "sinkhole";
+};
+
+class Player {
+ public:
+  Player();
+  ~Player();
+  Player(const Player&) = delete;
+  Player& operator=(const Player&) = delete;
+
+  // Brings up SDL's video (offscreen when headless), the window or offscreen surface with its
+  // GL ES 3.0 context, and the renderer. False with `error` set when any of it fails.
+  bool Open(const PlayerSettings& settings, std::string* error);
+
+  FrameLoop& loop() { return loop_; }
+  Runtime& runtime() { return loop_.runtime(); }
+  Input& input() { return input_; }
+  EventSystem& eventSystem() { return *events_; }
+  GlWindow* window() const { return window_.get(); }
+  bool drawing() const { return renderer_ != nullptr; }
+  int width() const { return width_; }    // drawable pixels
+  int height() const { return height_; }
+
+  // Whether the Render stage draws in the coming frame (default: every frame).
+  void SetDrawFilter(std::function<bool()> drawThisFrame) { drawThisFrame_ = std::move(drawThisFrame); }
+  // Re-reads the window's drawable size into Screen and the input (after a resize).
+  void UpdateSize();
+  // Draws the current state now (as the Render stage does).
+  void Draw();
+  // The frame last drawn, RGBA, top row first; empty when nothing draws.
+  std::vector<std::uint8_t> ReadPixels();
+  // Writes the frame last drawn as a PNG; false with `error` set when not drawing or not written.
+  bool WriteScreenshot(const std::string& path, std::string* error);
+
+  // Ends the run after the current frame (for the game and its bot).
+  void RequestQuit() { quit_ = true; }
+  bool quitRequested() const { return quit_; }
+
+ private:
+  FrameLoop loop_;  // first: the runtime outlives every module below
+  Input input_{loop_.runtime()};
+  std::unique_ptr<EventSystem> events_;
+  bool sdlVideo_ = false;
+  std::unique_ptr<GlWindow> window_;
+  std::unique_ptr<GlRenderer> renderer_;  // after the window: freed while its context lives
+  std::function<bool()> drawThisFrame_;
+  int width_ = 540, height_ = 960;
+  bool quit_ = false;
+};
+
+}  // namespace engine

@@ -1,0 +1,18 @@
+// How long a driver runs and which frame it photographs.
+#pragma once
+
+#include <string>
+
+namespace engine {
+
+struct RunSettings {
+  int frames = 0;               // 0: until the window closes (windowed) or the game quits
+  std::string screenshotPath;   // empty: no picture
+  int screenshotFrame = 0;      // 1-based; 0: the last frame
+};
+
+// Exit codes of a run.
+inline constexpr int kRunOk = 0;
+inline constexpr int kRunFailed = 1;
+
+}  // namespace engine

@@ -1,0 +1,184 @@
+// The windowed driver (on SDL's offscreen video driver, no X server) and the headless driver:
+// frame times, what ends a run, SDL events reaching the input, resizing, screenshots.
+#include <SDL2/SDL.h>
+#include <gtest/gtest.h>
+#include <stb/stb_image.h>
+
+#include <filesystem>
+#include <vector>
+
+#include "engine/core/log.hpp"
+#include "engine/player/gl_window.hpp"
+#include "engine/player/headless_driver.hpp"
+#include "engine/player/player.hpp"
+#include "engine/player/windowed_driver.hpp"
+#include "engine/ui/screen.hpp"
+
+namespace engine {
+namespace {
+
+std::filesystem::path TempFile(const char* name) {
+  return std::filesystem::temp_directory_path() /
+         (std::string("sinkhole_drivers_") + std::to_string(::getpid()) + "_" + name);
+}
+
+class DriversTest : public ::testing::Test {
+ protected:
+  // A new player (the last one closed first).
+  void Open(bool windowed, bool pictures = true, int w = 64, int h = 96) {
+    player.reset();
+    times.clear();
+    player = std::make_unique<Player>();
+    PlayerSettings s;
+    s.windowed = windowed;
+    s.pictures = pictures;
+    s.width = w;
+    s.height = h;
+    std::string error;
+    ASSERT_TRUE(player->Open(s, &error)) << error;
+    player->loop().AddHook(FrameStage::Input, [this](float dt) { times.push_back(dt); });
+  }
+  // Runs `action` at the UI stage of frame `frame` (1-based).
+  void AtFrame(int frame, std::function<void()> action) {
+    player->loop().AddHook(FrameStage::UI, [this, frame, action](float) {
+      if (static_cast<int>(times.size()) == frame) action();
+    });
+  }
+  static void Push(Uint32 type, SDL_Keycode key = SDLK_UNKNOWN) {
+    SDL_Event e{};
+    e.type = type;
+    if (type == SDL_KEYDOWN) e.key.keysym.sym = key;
+    ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
+  }
+
+  std::unique_ptr<Player> player;
+  std::vector<float> times;
+};
+
+TEST_F(DriversTest, WindowedRunsMeasuredFrameTimesCappedAtATenth) {
+  Open(true);
+  AtFrame(2, [] { SDL_Delay(150); });  // a stall
+  RunSettings run;
+  run.frames = 4;
+  EXPECT_EQ(RunWindowed(*player, run), kRunOk);
+  ASSERT_EQ(times.size(), 4u);
+  EXPECT_FLOAT_EQ(times[0], 1.0f / 60.0f);
+  EXPECT_FLOAT_EQ(times[2], 0.1f);  // the frame after the stall
+  for (float t : times) {
+    EXPECT_GT(t, 0.0f);
+    EXPECT_LE(t, 0.1f);
+  }
+}
+
+TEST_F(DriversTest, WindowedEndsOnEscapeQuitOrClose) {
+  struct Case {
+    const char* name;
+    std::function<void()> push;
+  };
+  const Case cases[] = {
+      {"escape", [] { Push(SDL_KEYDOWN, SDLK_ESCAPE); }},
+      {"quit", [] { Push(SDL_QUIT); }},
+      {"close", [this] {
+         SDL_Event e{};
+         e.type = SDL_WINDOWEVENT;
+         e.window.event = SDL_WINDOWEVENT_CLOSE;
+         e.window.windowID = player->window()->id();
+         SDL_PushEvent(&e);
+       }},
+  };
+  for (const Case& c : cases) {
+    Open(true);
+    AtFrame(3, c.push);
+    EXPECT_EQ(RunWindowed(*player, RunSettings{}), kRunOk) << c.name;
+    EXPECT_EQ(times.size(), 3u) << c.name;  // the event is seen before the fourth frame
+  }
+}
+
+TEST_F(DriversTest, WindowedHandsSdlPointerEventsToTheInput) {
+  Open(true);
+  bool pressedInFirstFrame = false;
+  AtFrame(1, [&] { pressedInFirstFrame = Input::Current()->GetMouseButtonDown(0); });
+  SDL_Event e{};
+  e.type = SDL_MOUSEBUTTONDOWN;
+  e.button.button = SDL_BUTTON_LEFT;
+  e.button.x = 10;
+  e.button.y = 20;
+  ASSERT_EQ(SDL_PushEvent(&e), 1);
+  RunSettings run;
+  run.frames = 2;
+  EXPECT_EQ(RunWindowed(*player, run), kRunOk);
+  EXPECT_TRUE(pressedInFirstFrame);
+  EXPECT_EQ(player->input().mousePosition(), Vec3(10.0f, 96.0f - 1.0f - 20.0f, 0.0f));
+}
+
+TEST_F(DriversTest, ScreenSizeFollowsTheWindow) {
+  Open(true, true, 80, 120);
+  EXPECT_EQ(Screen::width(), 80);
+  EXPECT_EQ(Screen::height(), 120);
+  AtFrame(1, [this] { SDL_SetWindowSize(player->window()->window(), 100, 50); });
+  RunSettings run;
+  run.frames = 3;
+  EXPECT_EQ(RunWindowed(*player, run), kRunOk);
+  EXPECT_EQ(Screen::width(), 100);
+  EXPECT_EQ(Screen::height(), 50);
+  EXPECT_EQ(player->width(), 100);
+}
+
+TEST_F(DriversTest, HeadlessRunsFixedFramesWithoutAWindow) {
+  Open(false, false);
+  EXPECT_EQ(player->window(), nullptr);
+  EXPECT_FALSE(player->drawing());
+  RunSettings run;
+  run.frames = 7;
+  EXPECT_EQ(RunHeadless(*player, run), kRunOk);
+  ASSERT_EQ(times.size(), 7u);
+  for (float t : times) EXPECT_EQ(t, kHeadlessFrameTime);
+  EXPECT_EQ(Screen::width(), 64);
+}
+
+TEST_F(DriversTest, HeadlessScreenshotIsAPngOfTheRequestedSize) {
+  Open(false, true, 48, 32);
+  const std::filesystem::path path = TempFile("shot.png");
+  RunSettings run;
+  run.frames = 5;
+  run.screenshotPath = path.string();
+  run.screenshotFrame = 3;
+  EXPECT_EQ(RunHeadless(*player, run), kRunOk);
+  int w = 0, h = 0, n = 0;
+  stbi_uc* pixels = stbi_load(path.c_str(), &w, &h, &n, 4);
+  ASSERT_NE(pixels, nullptr) << stbi_failure_reason();
+  EXPECT_EQ(w, 48);
+  EXPECT_EQ(h, 32);
+  stbi_image_free(pixels);
+  std::filesystem::remove(path);
+}
+
+TEST_F(DriversTest, ScreenshotFailuresFailTheRun) {
+  std::vector<std::string> errors;
+  log::SetSink([&](log::Level level, std::string_view m) {
+    if (level == log::Level::Error) errors.emplace_back(m);
+  });
+  Open(false, true, 16, 16);
+  // A folder that does not exist.
+  RunSettings run;
+  run.frames = 2;
+  run.screenshotPath = (TempFile("missing") / "shot.png").string();
+  EXPECT_EQ(RunHeadless(*player, run), kRunFailed);
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_NE(errors[0].find("cannot write"), std::string::npos) << errors[0];
+  // A frame the run never reaches, because the game quits first.
+  errors.clear();
+  times.clear();
+  AtFrame(2, [this] { player->RequestQuit(); });
+  run.frames = 10;
+  run.screenshotPath = TempFile("never.png").string();
+  run.screenshotFrame = 5;
+  EXPECT_EQ(RunHeadless(*player, run), kRunFailed);
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_NE(errors[0].find("ended at frame 2, before frame 5"), std::string::npos) << errors[0];
+  EXPECT_FALSE(std::filesystem::exists(run.screenshotPath));
+  log::ResetSink();
+}
+
+}  // namespace
+}  // namespace engine
