@@ -2,3 +2,7 @@
 sinkhole_test(engine_render_test LABEL engine.render
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/camera_test.cpp ${CMAKE_CURRENT_LIST_DIR}/render_data_test.cpp
   DEPS engine_render engine_player)
+
+sinkhole_test(engine_render_gl_test LABEL engine.render
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/gl_fixture.cpp ${CMAKE_CURRENT_LIST_DIR}/gl_renderer_test.cpp
+  DEPS engine_render_gl engine_ui engine_player SDL2::SDL2)

@@ -1,0 +1,57 @@
+// GPU copies of meshes: vertex and index buffers in a vertex array per mesh, uploaded on first
+// use and again whenever Mesh::version() changes (the ground's mesh changes every frame).
+// Copies not drawn for a while are freed, which also frees those of destroyed meshes.
+#pragma once
+
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/math.hpp"
+#include "engine/render/gl/gl.hpp"
+
+namespace engine {
+
+class Mesh;
+
+// Vertex attribute locations shared by the mesh buffers and the scene shaders.
+namespace mesh_attrib {
+constexpr GLuint kPosition = 0, kNormal = 1, kColor = 2;
+constexpr GLuint kModel0 = 3;  // per instance: the model matrix's four columns (3..6)
+constexpr GLuint kTint = 7;    // per instance: the colour
+}  // namespace mesh_attrib
+
+struct GpuMesh {
+  GLuint vao = 0, vbo = 0, ebo = 0;
+  GLsizei indexCount = 0;
+  std::uint64_t version = 0;
+  std::int64_t lastUsedFrame = 0;
+};
+
+class GpuMeshCache {
+ public:
+  GpuMeshCache() = default;
+  ~GpuMeshCache();
+  GpuMeshCache(const GpuMeshCache&) = delete;
+  GpuMeshCache& operator=(const GpuMeshCache&) = delete;
+
+  // The up-to-date GPU copy of `mesh`, or null when it has nothing to draw.
+  const GpuMesh* Get(const Mesh& mesh, std::int64_t frame);
+  // Frees the copies not used in the last `idleFrames` frames.
+  void Evict(std::int64_t frame, std::int64_t idleFrames);
+  void Clear();
+
+  int uploads() const { return uploads_; }  // since construction
+  std::size_t size() const { return meshes_.size(); }
+
+ private:
+  void Upload(const Mesh& mesh, GpuMesh& gpu);
+
+  std::unordered_map<const Mesh*, GpuMesh> meshes_;
+  std::vector<unsigned char> vertexScratch_;
+  std::vector<std::uint32_t> indexScratch_;
+  std::vector<Vec3> normalScratch_;
+  int uploads_ = 0;
+};
+
+}  // namespace engine

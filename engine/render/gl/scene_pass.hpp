@@ -1,0 +1,52 @@
+// Draws what a camera sees: the live mesh renderers, culled by their bounds, opaque ones grouped
+// by mesh and material into one instanced draw per group, then transparent ones back to front.
+// Lit materials get half-Lambert diffuse from the main light plus a sky/ground ambient.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/math.hpp"
+#include "engine/render/gl/gl.hpp"
+#include "engine/render/gl/gpu_mesh_cache.hpp"
+#include "engine/render/gl/shader_program.hpp"
+
+namespace engine {
+
+class Camera;
+class Material;
+class Mesh;
+struct RenderStats;
+
+class ScenePass {
+ public:
+  bool Init(std::string* error);
+  ~ScenePass();
+
+  // Draws `camera`'s view into the bound framebuffer of the given size (viewport, clear and all).
+  void Draw(const Camera& camera, int widthPx, int heightPx, std::int64_t frame, RenderStats& stats);
+  GpuMeshCache& meshes() { return meshes_; }
+
+ private:
+  struct Item {
+    const Mesh* mesh;
+    const Material* material;
+    Mat4 model;
+    Vec4 tint;
+    float depth;  // view distance, for sorting transparent items
+  };
+  void Collect(const Camera& camera, const Mat4& viewProj, const Mat4& view);
+  void DrawList(const std::vector<Item>& list, std::size_t firstInstance, std::int64_t frame, RenderStats& stats);
+  void UseMaterial(const Material& m);
+
+  std::unique_ptr<ShaderProgram> program_;
+  GLint uViewProj_ = -1, uLightDir_ = -1, uLightColor_ = -1, uSky_ = -1, uGround_ = -1, uUnlit_ = -1;
+  GLuint instanceBuffer_ = 0;
+  GpuMeshCache meshes_;
+  std::vector<Item> opaque_, transparent_;
+  std::vector<float> instanceData_;
+};
+
+}  // namespace engine
