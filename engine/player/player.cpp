@@ -7,6 +7,9 @@
 
 #include "engine/player/gl_window.hpp"
 #include "engine/player/png_file.hpp"
+#if SINKHOLE_WITH_PHYSICS
+#include "engine/physics/physics_world.hpp"
+#endif
 #include "engine/render/gl/gl_renderer.hpp"
 #include "engine/ui/event_system.hpp"
 #include "engine/ui/screen.hpp"
@@ -28,6 +31,10 @@ bool HasDisplay() {
 Player::Player() : events_(std::make_unique<EventSystem>(loop_.runtime())) {
   input_.Install(loop_);
   events_->Install(loop_);
+#if SINKHOLE_WITH_PHYSICS
+  physics_ = {new PhysicsWorld(loop_.runtime()), [](PhysicsWorld* w) { delete w; }};
+  physics_->AttachTo(loop_);
+#endif
   loop_.AddHook(FrameStage::Render, [this](float) {
     if (renderer_ && (!drawThisFrame_ || drawThisFrame_())) Draw();
   });

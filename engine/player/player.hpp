@@ -1,5 +1,6 @@
-// What every run of the game has, windowed or headless: the frame loop with its input, UI and
-// render stages, and, when pictures are wanted, the GL renderer on a window or an offscreen one.
+// What every run of the game has, windowed or headless: the frame loop with its input, UI,
+// physics and render stages, and, when pictures are wanted, the GL renderer on a window or an
+// offscreen surface.
 #pragma once
 
 #include <cstdint>
@@ -16,6 +17,7 @@ namespace engine {
 class EventSystem;
 class GlRenderer;
 class GlWindow;
+class PhysicsWorld;
 
 struct PlayerSettings {
   bool windowed = true;   // false: headless
@@ -40,6 +42,8 @@ class Player {
   Runtime& runtime() { return loop_.runtime(); }
   Input& input() { return input_; }
   EventSystem& eventSystem() { return *events_; }
+  // The physics world, stepped at the Physics stage; null when the engine has no physics.
+  PhysicsWorld* physics() const { return physics_.get(); }
   GlWindow* window() const { return window_.get(); }
   bool drawing() const { return renderer_ != nullptr; }
   int width() const { return width_; }    // drawable pixels
@@ -64,6 +68,8 @@ class Player {
   FrameLoop loop_;  // first: the runtime outlives every module below
   Input input_{loop_.runtime()};
   std::unique_ptr<EventSystem> events_;
+  // A deleter of its own: this header compiles whether or not the physics module is built in.
+  std::unique_ptr<PhysicsWorld, void (*)(PhysicsWorld*)> physics_{nullptr, nullptr};
   bool sdlVideo_ = false;
   std::unique_ptr<GlWindow> window_;
   std::unique_ptr<GlRenderer> renderer_;  // after the window: freed while its context lives
