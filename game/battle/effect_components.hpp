@@ -17,6 +17,9 @@ class GetPointEffectComponent final : public Mallow::Component<GetPointEffectCom
   engine::Transform* rootTransform = nullptr;    // the effect's root on the canvas
   engine::Vec3 initScale{1.0f};                  // local scale given each time it is shown
 
+  // Shows "+" and `point` with one decimal ("+5.0").
+  void OnSetText(float point);
+
   void RemapReferences(const engine::CloneMap& map) override {
     pointText.Remap(map);
     map.Remap(rootTransform);

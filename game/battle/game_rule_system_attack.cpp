@@ -1,0 +1,143 @@
+// The attack-phase half of the rules: place the enemies, count the army per kind, release it
+// through the held attack button, land the flights, and decide the stage exactly once.
+#include "game/battle/game_rule_system.hpp"
+
+#include "engine/core/random.hpp"
+#include "engine/scene/scene_object.hpp"
+#include "game/battle/attack_button.hpp"
+#include "game/battle/attack_ui.hpp"
+#include "game/battle/character_component.hpp"
+#include "game/battle/spawn_effect_component.hpp"
+#include "game/collect/hole_component.hpp"
+#include "game/ecs/entity_manager.hpp"
+#include "game/frame/game_event.hpp"
+#include "game/frame/game_function.hpp"
+#include "game/frame/game_stat.hpp"
+#include "game/frame/level.hpp"
+
+engine::Vec3 GameRuleSystem::HolePosition() const {
+  return gameStat->holeComponent->owner->transform->position();
+}
+
+void GameRuleSystem::OnStartEnding() {
+  const int armySize = static_cast<int>(gameStat->getCharacterTypes.size());
+  if (armySize > 0) spawnEffectInterval = spawnEffectPeriod / static_cast<float>(armySize);
+  SetupEnemyCharacter();
+  SetupCharacterDictionary();
+  SetupAttackUI();
+  // No army: the stage is lost at once, during the phase load.
+  if (armySize <= 0) gameEvent->onGameOvered();
+}
+
+void GameRuleSystem::SetupEnemyCharacter() {
+  if (!gameStat->currentLevel) return;
+  const engine::Vec3 h = HolePosition();
+  for (Mallow::CharacterType type : gameStat->currentLevel->enemyTypes) {
+    const float r1 = engine::random::Range(-spawnXPosRadius, spawnXPosRadius);
+    const float r2 = engine::random::Range(-spawnYPosRadius, spawnYPosRadius);
+    gameEvent->onSpawnCharacter(type, engine::Vec3(h.x + r1, 0.0f, h.z + 50.0f + r2), false);
+  }
+}
+
+void GameRuleSystem::SetupCharacterDictionary() {
+  for (Mallow::CharacterType type : gameStat->getCharacterTypes) getCharaDic[type] += 1;
+}
+
+void GameRuleSystem::SetupAttackUI() {
+  AttackUI* ui = gameStat->attackUI;
+  if (!ui) return;
+  for (AttackButton* button : ui->attackButtons) {
+    const auto it = getCharaDic.find(button->characterType);
+    button->SetCountText(it != getCharaDic.end() ? it->second : 0);
+    button->onButtonDown += [this](AttackButton* b) { OnButtonDown(b); };
+    button->onButtonUp += [this](AttackButton* b) { OnButtonUp(b); };
+  }
+  ui->sceneObject()->SetActive(true);
+}
+
+void GameRuleSystem::OnButtonDown(AttackButton* button) {
+  if (isPushingAttackButton) return;  // one button at a time
+  pushingAttackButton = button;
+  isPushingAttackButton = true;
+}
+
+void GameRuleSystem::OnButtonUp(AttackButton* button) {
+  if (button != pushingAttackButton) return;
+  spawnEffectTimeCount = 0.0f;
+  isPushingAttackButton = false;
+}
+
+void GameRuleSystem::UpdateRelease(float deltaTime) {
+  if (!isPushingAttackButton || !pushingAttackButton) return;
+  const Mallow::CharacterType type = pushingAttackButton->characterType;
+  const auto it = getCharaDic.find(type);
+  if (it == getCharaDic.end()) return;
+  spawnEffectTimeCount += deltaTime;
+  if (spawnEffectTimeCount < spawnEffectInterval) return;
+  SetupSpawnEffect(type);
+  it->second -= 1;
+  // At zero this lets the button go (OnButtonUp) and disables it.
+  pushingAttackButton->SetCountText(it->second);
+  spawnEffectTimeCount = 0.0f;
+}
+
+void GameRuleSystem::SetupSpawnEffect(Mallow::CharacterType type) {
+  const Mallow::EntityComponent* prefab = nullptr;
+  for (const Mallow::PrefabPerCharacterType& entry : gameStat->spawnEffectPrefabs) {
+    if (entry.characterType == type) {
+      prefab = entry.prefab;
+      break;
+    }
+  }
+  if (!prefab) return;
+  Mallow::Entity* entity = gameFunction->onSpawnEntityFromPool(prefab);
+  auto* effect = entity ? entity->GetComponent<SpawnEffectComponent>() : nullptr;
+  if (!effect) return;
+  const engine::Vec3 h = HolePosition();
+  entity->transform->SetPosition(h);
+  effect->movementTimeCount = 0.0f;
+  effect->startPos = entity->transform->position();
+  const float r1 = engine::random::Range(-spawnXPosRadius, spawnXPosRadius);
+  const float r2 = engine::random::Range(-spawnYPosRadius, spawnYPosRadius);
+  effect->endPos = engine::Vec3(h.x + r1, 0.0f, h.z + distance + r2);
+  effect->middlePos = (effect->startPos + effect->endPos) * 0.5f + effectOffset;
+  gameEvent->onSpawnedEntity(entity);
+  gameEvent->onVribrate(Mallow::HapticsType::Tiny);
+}
+
+void GameRuleSystem::OnRemovedSpawnCharacterEffect(SpawnEffectComponent* effect) {
+  if (gameStat->isFinished) return;  // the stage is decided: the flight lands empty
+  gameEvent->onSpawnCharacter(effect->characterType, effect->endPos, true);
+  gameEvent->onLostPoint(effect->point);
+}
+
+void GameRuleSystem::CheckCharacterNumbers(CharacterComponentGroup& group) {
+  if (!group.data1) return;
+  if (group.data1->isPlayer) ++playerNumbers;
+  else ++enemyNumbers;
+}
+
+void GameRuleSystem::OnCharacterIsDeath() {
+  if (gameStat->isFinished) return;
+  int reserve = 0;  // figures not yet released; those in flight count nowhere
+  for (const auto& [type, count] : getCharaDic) reserve += count;
+  playerNumbers = 0;
+  enemyNumbers = 0;
+  entityManager->Foreach<CharacterComponentGroup>(
+      [this](CharacterComponentGroup& group) { CheckCharacterNumbers(group); });
+  // The clear test comes first: the last enemy's death clears even an exhausted army.
+  if (enemyNumbers <= 0) FinishStage(true);
+  else if (reserve <= 0 && playerNumbers <= 0) FinishStage(false);
+}
+
+void GameRuleSystem::OnCharacterReachedHole(CharacterComponent* character) {
+  if (character->isPlayer || gameStat->isFinished) return;
+  FinishStage(false);
+}
+
+void GameRuleSystem::FinishStage(bool cleared) {
+  gameStat->isFinished = true;
+  if (cleared) gameEvent->onGameCleared();
+  else gameEvent->onGameOvered();
+  if (gameStat->attackUI) gameStat->attackUI->sceneObject()->SetActive(false);
+}
