@@ -27,8 +27,16 @@ function(sinkhole_test target)
   gtest_discover_tests(${target}
     TEST_PREFIX "${target}."
     DISCOVERY_TIMEOUT 60
-    PROPERTIES LABELS "${T_LABEL}"
-               ENVIRONMENT "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy;SINKHOLE_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+    PROPERTIES LABELS "${T_LABEL}")
+  # The environment is a list, which gtest_discover_tests's PROPERTIES would split into separate
+  # (ignored) properties; a file CTest includes after the discovered tests sets it whole.
+  set(env_file ${CMAKE_CURRENT_BINARY_DIR}/${target}_environment.cmake)
+  file(WRITE ${env_file}
+    "if(${target}_TESTS)\n"
+    "  set_tests_properties(\${${target}_TESTS} PROPERTIES ENVIRONMENT "
+    "\"SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy;SINKHOLE_SOURCE_DIR=${CMAKE_SOURCE_DIR}\")\n"
+    "endif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${env_file})
 endfunction()
 
 # sinkhole_bench(<target> SOURCES ... [DEPS ...]): a Google Benchmark program.
