@@ -1,0 +1,105 @@
+// The desktop stand-in for an Android phone behind the bridge: the classes the game reaches
+// ("android.os.Build$VERSION" with its API level, the player class with the current activity,
+// the activity's "vibrator" service), a record of every bridge access and vibrator call, and a
+// motor: vibrations become pulses, timed by the engine clock, forwarded to a connected gamepad's
+// rumble through SDL when there is one.
+//
+// There is one device per process, as on a phone, so handles kept in statics stay valid; tests
+// call Reset() to start from a fresh device.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/device/android_bridge.hpp"
+
+struct _SDL_GameController;
+
+namespace engine {
+class FrameLoop;
+}
+
+namespace engine::android {
+
+class StandInObject;
+
+class DesktopDevice : public JavaRuntime {
+ public:
+  static constexpr int kDefaultApiLevel = 33;
+
+  static DesktopDevice& Instance();
+
+  // A fresh device: default API level, records cleared, no vibration running. Handles to the
+  // old objects keep working and reach the fresh device.
+  void Reset();
+
+  // "SDK_INT" of "android.os.Build$VERSION".
+  void SetApiLevel(int level);
+  int apiLevel() const { return apiLevel_; }
+
+  struct VibratorCall {
+    enum class Kind { Pulse, Pattern, Cancel };
+    Kind kind;
+    std::int64_t milliseconds = 0;       // Pulse
+    std::vector<std::int64_t> pattern;   // Pattern: off, on, off, on... in ms
+    int repeat = -1;                     // Pattern: index to repeat from, -1 for once
+  };
+  // Every accepted "vibrate" and "cancel" call, in order.
+  const std::vector<VibratorCall>& vibratorCalls() const { return vibratorCalls_; }
+
+  // Every bridge access, in order: "class android.os.Build$VERSION", "get X.SDK_INT",
+  // "call android.os.SystemVibrator.vibrate(long)".
+  const std::vector<std::string>& bridgeLog() const { return bridgeLog_; }
+
+  // What the motor played: each pulse's start (engine clock) and length.
+  struct Pulse {
+    double start;
+    std::int64_t milliseconds;
+  };
+  const std::vector<Pulse>& pulses() const { return pulses_; }
+  // Pulses a gamepad accepted as rumble.
+  int rumblesSent() const { return rumblesSent_; }
+
+  // Plays the pattern pulses whose time has come; `now` is the engine clock in seconds.
+  void Tick(double now);
+  // Ticks at `loop`'s Input stage with the engine clock.
+  void Install(FrameLoop& loop);
+
+  std::shared_ptr<JavaObject> FindClass(std::string_view name) override;
+
+ private:
+  DesktopDevice();
+  void Build();
+  void Record(std::string access) { bridgeLog_.push_back(std::move(access)); }
+  JavaResult Vibrate(const std::vector<JavaValue>& args);
+  JavaResult VibratePattern(const std::vector<JavaValue>& args);
+  JavaResult Cancel();
+  void StopPattern();
+  void EmitPulse(double start, std::int64_t milliseconds);
+  void Rumble(std::int64_t milliseconds);
+  _SDL_GameController* Gamepad();
+
+  int apiLevel_ = kDefaultApiLevel;
+  std::vector<std::shared_ptr<StandInObject>> classes_;
+  std::shared_ptr<StandInObject> version_;
+  std::vector<VibratorCall> vibratorCalls_;
+  std::vector<std::string> bridgeLog_;
+  std::vector<Pulse> pulses_;
+  int rumblesSent_ = 0;
+
+  // The pattern being played.
+  std::vector<std::int64_t> pattern_;
+  int repeat_ = -1;
+  std::size_t segment_ = 0;
+  double segmentStart_ = 0.0;
+  bool segmentPulsed_ = false;
+  bool playing_ = false;
+
+  bool sdlTried_ = false;
+  bool sdlReady_ = false;
+  _SDL_GameController* gamepad_ = nullptr;
+};
+
+}  // namespace engine::android
