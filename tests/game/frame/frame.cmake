@@ -1,0 +1,9 @@
+# The game frame's tests: scheduler, event bus and trace, spawn hooks, preload holder; and a
+# program of its own that counts heap allocations during the scheduler's per-frame pass.
+sinkhole_test(game_frame_test LABEL game.frame
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/master_system_test.cpp ${CMAKE_CURRENT_LIST_DIR}/game_event_test.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/game_function_test.cpp ${CMAKE_CURRENT_LIST_DIR}/singleton_test.cpp
+  DEPS game_frame engine_player)
+sinkhole_test(game_frame_alloc_test LABEL game.frame
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/frame_pass_alloc_test.cpp
+  DEPS game_frame)

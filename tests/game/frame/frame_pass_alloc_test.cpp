@@ -1,0 +1,113 @@
+// The scheduler's per-frame pass allocates nothing in steady state: systems that walk groups,
+// raise events and unfile and refile an entity every frame. This program replaces the global
+// operator new with one that counts.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <new>
+#include <vector>
+
+#include "engine/scene/runtime.hpp"
+#include "engine/scene/scene_object.hpp"
+#include "game/collect/fall_item_components.hpp"
+#include "game/ecs/entity_component.hpp"
+#include "game/frame/master_system.hpp"
+#include "game/services/life_time_component.hpp"
+
+namespace {
+std::size_t g_allocations = 0;
+
+void* Allocate(std::size_t size, std::size_t align = 0) {
+  ++g_allocations;
+  void* p = align ? std::aligned_alloc(align, (size + align - 1) / align * align) : std::malloc(size ? size : 1);
+  if (!p) throw std::bad_alloc();
+  return p;
+}
+}  // namespace
+
+void* operator new(std::size_t size) { return Allocate(size); }
+void* operator new[](std::size_t size) { return Allocate(size); }
+void* operator new(std::size_t size, std::align_val_t a) { return Allocate(size, static_cast<std::size_t>(a)); }
+void* operator new[](std::size_t size, std::align_val_t a) { return Allocate(size, static_cast<std::size_t>(a)); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
+
+using namespace Mallow;
+
+namespace {
+
+// Moves every fall item by its movement data, like the collect phase's per-frame walk.
+class ItemWalker : public AGameSystem, public IUpdateSystem {
+ public:
+  void OnUpdate(float dt) override {
+    entityManager->Foreach<FallItemMovementComponentGroup>(
+        [](FallItemMovementComponentGroup& g, float d) { g.data1->point += static_cast<int>(d * 60.0f); }, dt);
+    gameEvent->onGetPoint(1);
+  }
+};
+
+// Counts lifetimes, and unfiles then refiles the first timed entity every frame.
+class Churn : public AGameSystem, public IUpdateSystem {
+ public:
+  void SetupEvents() override {
+    gameEvent->onGetPoint += [this](int p) { points += p; };
+  }
+  void OnUpdate(float dt) override {
+    Entity* first = nullptr;
+    entityManager->Foreach<LifeTimeGroup>(
+        [&](LifeTimeGroup& g, float d) {
+          g.lifeTimeComponent->timeCount += d;
+          if (!first) first = g.entity;
+        },
+        dt);
+    if (first) {
+      gameEvent->onRemovedEntity(first);
+      gameEvent->onSpawnedEntity(first);
+    }
+  }
+  int points = 0;
+};
+
+}  // namespace
+
+TEST(FramePassAllocTest, SteadyStatePassAllocatesNothing) {
+  ECSDefinition::Init();
+  engine::Runtime runtime;
+  std::vector<std::unique_ptr<engine::SceneObject>> objects;
+  GameStat stat;
+  std::vector<std::unique_ptr<AGameSystem>> systems;
+  systems.push_back(std::make_unique<ItemWalker>());
+  auto churn = std::make_unique<Churn>();
+  Churn* churnRaw = churn.get();
+  systems.push_back(std::move(churn));
+  MasterSystem master(&stat, std::move(systems));
+
+  for (int i = 0; i < 200; ++i) {
+    auto object = std::make_unique<engine::SceneObject>("figure");
+    auto* ec = object->AddBehaviour<EntityComponent>();
+    ec->Add<FallItemComponent>();
+    ec->Add<FallItemMovementComponent>();
+    if (i % 4 == 0) ec->Add<LifeTimeComponent>();
+    master.gameEvent()->onSpawnedEntity(ec->ToEntity());
+    objects.push_back(std::move(object));
+  }
+  for (int frame = 0; frame < 3; ++frame) master.OnUpdate(1 / 60.f);  // warm-up
+
+  const std::size_t before = g_allocations;
+  for (int frame = 0; frame < 600; ++frame) master.OnUpdate(1 / 60.f);
+  const std::size_t during = g_allocations - before;
+
+  EXPECT_EQ(during, 0u) << "heap allocations in 600 frames of the scheduler's pass";
+  EXPECT_EQ(churnRaw->points, 603);
+  EXPECT_EQ(master.entityManager()->GetEntityNumbers<LifeTimeGroup>(), 50);
+  // The counter does count: one small allocation shows.
+  auto probe = std::make_unique<int>(1);
+  EXPECT_EQ(g_allocations - before, 1u);
+}
