@@ -1,0 +1,182 @@
+// The test stage's scene, systems and bootstrap steps.
+#include "tests/game/collect/collect_stage.hpp"
+
+#include "engine/scene/scene_object.hpp"
+#include "game/ecs/ecs_definition.hpp"
+
+namespace collect_test {
+
+void StageDriver::Update() {
+  if (!master) return;
+  engine::Input* in = engine::Input::Current();
+  if (feedTouches && in && in->touchCount() > 0) {
+    const engine::Touch& t = in->GetTouch(0);
+    const Vec3 p(t.position, 0.0f);
+    Mallow::GameEvent& bus = *master->gameEvent();
+    switch (t.phase) {
+      case engine::TouchPhase::Began: bus.onOneTouchBegin(p); break;
+      case engine::TouchPhase::Moved: bus.onOneTouchMove(p); break;
+      case engine::TouchPhase::Stationary: bus.onOneTouchStayed(p); break;
+      case engine::TouchPhase::Ended: bus.onOneTouchEnded(p); break;
+      case engine::TouchPhase::Canceled: bus.onOneTouchCanceled(p); break;
+    }
+  }
+  master->OnUpdate(engine::Time::deltaTime);
+}
+
+CollectStage::CollectStage() {
+  Mallow::ECSDefinition::Init();
+  Mallow::Singleton::instance = &singleton;
+  physics.AttachTo(loop);
+  input.Install(loop);
+  animation.Install(loop);
+  script.Attach(input);
+  scene = loop.scenes().CreateScene("GameScene");
+
+  holeData = HoleData{1.0f, 0.5f, 2.0f, 4.0f, 30.0f, 5.0f, 1.0f, 0.5f};
+  stat.holeData = &holeData;
+
+  cameraObject = scene->CreateObject("Main Camera");
+  cameraObject->tag = "MainCamera";
+  cameraObject->transform().SetPosition(Vec3(0.0f, 10.0f, -10.0f));
+  cameraObject->transform().LookAt(Vec3(0.0f));
+  stat.mainCamera = cameraObject->AddBehaviour<engine::Camera>();
+  attackMount = scene->CreateObject("AttackMount");
+  attackMount->transform().SetPosition(Vec3(0.0f, 8.0f, -16.0f));
+  attackMount->transform().SetEulerAngles(Vec3(30.0f, 0.0f, 0.0f));
+  stat.attackPhaseCameraTransform = &attackMount->transform();
+
+  // The ground: the flat model, the hole's outline holder and the collision mesh.
+  ground2D = scene->CreateObject("Ground2D")->AddBehaviour<engine::PolygonCollider2D>();
+  hole2D = scene->CreateObject("Hole2D")->AddBehaviour<engine::PolygonCollider2D>();
+  groundMesh = scene->CreateObject("GroundMesh")->AddBehaviour<engine::MeshCollider>();
+  authoredGround = collect::ApplyGroundLayout(collect::LayOutGround(kField), *ground2D, *groundMesh);
+  stat.ground2DCollider = ground2D;
+  stat.hole2DCollider = hole2D;
+  stat.groundMeshCollider = groundMesh;
+
+  // The hole: a unit-diameter object scaled to its size, a trigger around it, the arrow and the
+  // gauges that it owns.
+  hole = scene->CreateObject("Hole");
+  auto* trigger = hole->AddBehaviour<engine::SphereCollider>();
+  trigger->SetRadius(0.5f);
+  trigger->SetTrigger(true);
+  engine::SceneObject* arrow = hole->AddChild("Arrow");
+  engine::SceneObject* gauge = scene->CreateObject("Gauge");
+  engine::SceneObject* timerRoot = scene->CreateObject("Timer");
+  auto* entity = hole->AddBehaviour<Mallow::EntityComponent>();
+  holeComponent = entity->Add<HoleComponent>();
+  holeComponent->segmentCount = 24;
+  holeComponent->arrowRoot = &arrow->transform();
+  holeComponent->getGauge = gauge->AddBehaviour<engine::Image>();
+  holeComponent->timerRoot = timerRoot;
+  holeComponent->countDownText = timerRoot->AddChild("Text")->AddBehaviour<engine::Text>();
+  holeComponent->countDownImage = timerRoot->AddChild("Fill")->AddBehaviour<engine::Image>();
+  holeComponent->collider = trigger;
+  stat.holePrefab = entity;
+
+  // The receiver: a wide trigger below the ground.
+  receiver = scene->CreateObject("Receiver");
+  receiver->transform().SetPosition(Vec3(0.0f, -4.0f, 0.0f));
+  auto* receiverBox = receiver->AddBehaviour<engine::BoxCollider>();
+  receiverBox->SetSize(Vec3(60.0f, 2.0f, 60.0f));
+  receiverBox->SetTrigger(true);
+  auto* receiverEntity = receiver->AddBehaviour<Mallow::EntityComponent>();
+  receiverEntity->Add<ReceiveItemComponent>();
+  stat.receiveItemPrehab = receiverEntity;
+
+  // The upgrade panel with its three offers, and the coin label.
+  engine::SceneObject* panel = scene->CreateObject("UpgradePanel");
+  upgradeUI = panel->AddBehaviour<UpgradeUI>();
+  AddOffer(panel, UpgradeType::Scale, 100);
+  AddOffer(panel, UpgradeType::Timer, 150);
+  AddOffer(panel, UpgradeType::Point, 200);
+  upgradeUI->startButton = panel->AddChild("Start")->AddBehaviour<engine::Button>();
+  stat.upgradeUI = upgradeUI;
+  engine::SceneObject* playPanel = scene->CreateObject("GamePlay");
+  gamePlayUI = playPanel->AddBehaviour<GamePlayUI>();
+  gamePlayUI->coinText = playPanel->AddChild("Coins")->AddBehaviour<engine::Text>();
+  stat.gamePlayUI = gamePlayUI;
+
+  idleClip = std::make_shared<engine::AnimationClip>("Idle", 1.0f, true);
+  runClip = std::make_shared<engine::AnimationClip>("Run", 1.0f, true);
+}
+
+CollectStage::~CollectStage() {
+  master.reset();
+  Mallow::Singleton::instance = nullptr;
+}
+
+UpgradeButton* CollectStage::AddOffer(engine::SceneObject* panel, UpgradeType type, int price) {
+  engine::SceneObject* o = panel->AddChild(std::string("Offer") + std::string(ToString(type)));
+  auto* offer = o->AddBehaviour<UpgradeButton>();
+  offer->button = o->AddBehaviour<engine::Button>();
+  offer->upgradeType = type;
+  offer->levelText = o->AddChild("Level")->AddBehaviour<engine::Text>();
+  offer->pointText = o->AddChild("Price")->AddBehaviour<engine::Text>();
+  offer->typeText = o->AddChild("Caption")->AddBehaviour<engine::Text>();
+  offer->buttonGraphic = o->AddBehaviour<engine::Image>();
+  offer->comsumePoint = price;
+  offer->lowlightColor = engine::Vec4(0.5f, 0.5f, 0.5f, 1.0f);
+  upgradeUI->upgradeButtons.push_back(offer);
+  return offer;
+}
+
+Mallow::EntityComponent* CollectStage::AddFigure(Mallow::CharacterType type, Vec2 at, int point) {
+  const float size = FigureSize(type);
+  engine::SceneObject* o = scene->CreateObject("Figure" + std::to_string(figures.size()));
+  o->transform().SetPosition(Vec3(at.x, size * 0.5f + 0.01f, at.y));
+  o->transform().SetLocalScale(Vec3(size));
+  auto* body = o->AddBehaviour<engine::Rigidbody>();
+  body->SetFreezeRotation(true, true, true);
+  o->AddBehaviour<engine::BoxCollider>();  // a unit box, scaled to the figure's size
+  auto* handler = o->AddBehaviour<TriggerHandler>();
+  auto* animator = o->AddBehaviour<engine::AnimationController>();
+  animator->AddState("Run", runClip);
+  animator->AddState("Idle", idleClip);
+  auto* entity = o->AddBehaviour<Mallow::EntityComponent>();
+  auto* item = entity->Add<FallItemComponent>();
+  item->point = point;
+  item->characterType = type;
+  item->rb = body;
+  item->triggerHandler = handler;
+  auto* movement = entity->Add<FallItemMovementComponent>();
+  movement->animator = animator;
+  movement->rootTransform = &o->transform();
+  figures.push_back(entity);
+  return entity;
+}
+
+std::vector<std::unique_ptr<Mallow::AGameSystem>> CollectStage::CollectSystems() {
+  std::vector<std::unique_ptr<Mallow::AGameSystem>> s;
+  s.push_back(std::make_unique<FallItemSystem>());
+  s.push_back(std::make_unique<FallItemMovementSystem>());
+  s.push_back(std::make_unique<UpgradeSystem>());
+  s.push_back(std::make_unique<HoleControlSystem>());
+  s.push_back(std::make_unique<CameraMovementSystem>());
+  return s;
+}
+
+void CollectStage::Boot(std::vector<std::unique_ptr<Mallow::AGameSystem>> systems) {
+  if (systems.empty()) systems = CollectSystems();
+  master = std::make_unique<Mallow::MasterSystem>(&stat, std::move(systems));
+  Mallow::GameEvent& e = bus();
+  // The pool's part in a removal: the removed entity's scene object leaves play.
+  e.onRemovedEntity += [](Mallow::Entity* entity) { entity->gameObject->SetActive(false); };
+  Mallow::Entity* holeEntity = stat.holePrefab->ToEntity();
+  stat.holeComponent = holeEntity->GetComponent<HoleComponent>();
+  e.onSpawnedEntity(stat.receiveItemPrehab->ToEntity());
+  stat.holeTransform = holeEntity->transform;
+  e.onSpawnedEntity(holeEntity);
+  for (Mallow::EntityComponent* f : figures) e.onSpawnedEntity(f->ToEntity());
+  e.onGameStarted();
+  driver = scene->CreateObject("Driver")->AddBehaviour<StageDriver>();
+  driver->master = master.get();
+}
+
+void CollectStage::BootAndStart(std::vector<std::unique_ptr<Mallow::AGameSystem>> systems) {
+  Boot(std::move(systems));
+  PressStart();
+}
+
+}  // namespace collect_test
