@@ -1,0 +1,99 @@
+// MultiPlatformTouchUtils: the touch list or the left mouse button, masked by the UI.
+#include "game/services/multi_platform_touch_utils.hpp"
+
+#include "engine/core/log.hpp"
+#include "engine/input/input.hpp"
+#include "engine/ui/event_system.hpp"
+
+namespace Mallow {
+
+namespace {
+
+constexpr int kLeftButton = 0;
+
+TouchInfo PhaseOf(const engine::Touch& touch) { return static_cast<TouchInfo>(static_cast<int>(touch.phase)); }
+
+}  // namespace
+
+bool MultiPlatformTouchUtils::usesTouchList() {
+  const engine::Input* input = engine::Input::Current();
+  return input && input->touchSupported();
+}
+
+int MultiPlatformTouchUtils::touchCount() {
+  const engine::Input* input = engine::Input::Current();
+  if (!input) return 0;
+  if (input->touchSupported()) return input->touchCount();
+  return input->GetMouseButton(kLeftButton) || input->GetMouseButtonDown(kLeftButton) ||
+                 input->GetMouseButtonUp(kLeftButton)
+             ? 1
+             : 0;
+}
+
+TouchInfo MultiPlatformTouchUtils::GetTouch(int i) {
+  const engine::Input* input = engine::Input::Current();
+  if (!input) return TouchInfo::None;
+  if (input->touchSupported()) {
+    if (i < 0 || i >= input->touchCount()) return TouchInfo::None;
+    return PhaseOf(input->GetTouch(i));
+  }
+  if (input->GetMouseButtonDown(kLeftButton)) return TouchInfo::Began;
+  if (input->GetMouseButton(kLeftButton)) return TouchInfo::Moved;
+  if (input->GetMouseButtonUp(kLeftButton)) return TouchInfo::Ended;
+  return TouchInfo::None;
+}
+
+TouchInfo MultiPlatformTouchUtils::GetTouchWithGUI(int i) {
+  const engine::Input* input = engine::Input::Current();
+  if (!input) return TouchInfo::None;
+  if (input->touchSupported()) {
+    if (i < 0 || i >= input->touchCount()) return TouchInfo::None;
+    const engine::Touch& touch = input->GetTouch(i);
+    // The UI knows touches by finger id, which differs from the list index once an earlier
+    // finger has lifted while a later one stays down.
+    if (touch.phase == engine::TouchPhase::Began) checkObjCovering(touch.fingerId);
+    if (isObjCovering) return TouchInfo::None;
+    return PhaseOf(input->GetTouch(i));
+  }
+  if (input->GetMouseButtonDown(kLeftButton)) {
+    checkObjCovering(engine::EventSystem::kMousePointerId);
+    return isObjCovering ? TouchInfo::None : TouchInfo::Began;
+  }
+  if (input->GetMouseButton(kLeftButton)) return isObjCovering ? TouchInfo::None : TouchInfo::Moved;
+  if (input->GetMouseButtonUp(kLeftButton)) return isObjCovering ? TouchInfo::None : TouchInfo::Ended;
+  return TouchInfo::None;
+}
+
+engine::Vec3 MultiPlatformTouchUtils::GetTouchPosition(int i) {
+  const engine::Input* input = engine::Input::Current();
+  if (!input) return engine::Vec3(0.0f);
+  if (input->touchSupported()) {
+    if (i < 0 || i >= input->touchCount()) return engine::Vec3(0.0f);
+    const engine::Vec2 p = input->GetTouch(i).position;
+    TouchPosition.x = p.x;
+    TouchPosition.y = p.y;
+    return TouchPosition;
+  }
+  if (GetTouch(i) == TouchInfo::None) return engine::Vec3(0.0f);
+  PreviousPosition = input->mousePosition();
+  return PreviousPosition;
+}
+
+void MultiPlatformTouchUtils::checkObjCovering(int fingerId) {
+  const engine::EventSystem* events = engine::EventSystem::current();
+  if (!events) {
+    engine::log::Error("EventSystem.current.IsPointerOverGameObject ERROR!!!");
+    engine::log::Error("カバーオブジェクトを検知しない扱いでエラーハンドルします。");
+    isObjCovering = false;
+    return;
+  }
+  isObjCovering = events->IsPointerOverGameObject(fingerId);
+}
+
+void MultiPlatformTouchUtils::Reset() {
+  TouchPosition = engine::Vec3(0.0f);
+  PreviousPosition = engine::Vec3(0.0f);
+  isObjCovering = false;
+}
+
+}  // namespace Mallow

@@ -1,0 +1,32 @@
+// The entity pool: takes over the spawn hook so that every entity spawned from a template is
+// kept and handed out again once it has been removed, and hides the scene object of every
+// removed entity. A kept entity is free while its scene object is inactive.
+#pragma once
+
+#include <unordered_map>
+#include <vector>
+
+#include "game/frame/game_system.hpp"
+
+namespace Mallow {
+
+class Entity;
+class EntityComponent;
+
+class PoolSystem : public AGameSystem {
+ public:
+  // Every entity ever made from each template, in order of creation; never shrinks.
+  std::unordered_map<const EntityComponent*, std::vector<Entity*>> pool;
+
+  // Replaces the default spawn hook and hides removed entities.
+  void SetupEvents() override;
+
+  // An active entity made from `prefab`: the first free one of its list, else a copy of the
+  // list's first instance, else (first request) a copy of the template. Not announced: the
+  // caller sets it up and raises onSpawnedEntity.
+  Entity* OnSpawnEntityFromPool(const EntityComponent* prefab);
+  // Deactivates the entity's scene object, which frees it for reuse.
+  void OnRemovedEntity(Entity* entity);
+};
+
+}  // namespace Mallow
