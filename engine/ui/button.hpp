@@ -21,7 +21,7 @@ struct ColorBlock {
   Vec4 disabledColor{0.78f, 0.78f, 0.78f, 0.5f};
 };
 
-class Button : public Behaviour<Button> {
+class Button final : public Behaviour<Button> {
  public:
   bool interactable = true;
   // The graphic the state tints; a graphic on the same object when left unset.

@@ -21,7 +21,7 @@ namespace engine {
 
 enum class CanvasScaleMode { Expand, Shrink, MatchWidthOrHeight, ConstantPixelSize };
 
-class Canvas : public Behaviour<Canvas> {
+class Canvas final : public Behaviour<Canvas> {
  public:
   static constexpr float kReferenceWidth = 1080.0f;
   static constexpr float kReferenceHeight = 1920.0f;

@@ -9,7 +9,7 @@ namespace engine {
 
 class SceneObject;
 
-class CanvasGroup : public Behaviour<CanvasGroup> {
+class CanvasGroup final : public Behaviour<CanvasGroup> {
  public:
   float alpha = 1.0f;
   bool interactable = true;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/core/math.hpp"
+#include "engine/ui/screen.hpp"
 
 namespace engine {
 
@@ -20,6 +21,7 @@ struct GroupState;
 struct UiItem {
   Graphic* graphic;
   RectTransform* rect;
+  Rect local;           // the rectangle in its own units, as laid out by this walk
   Canvas* canvas;
   float alpha;          // the canvas groups' alpha above it
   bool blocksRaycasts;  // the canvas groups let it catch pointers
@@ -33,7 +35,7 @@ class CanvasWalk {
   const UiItem* Raycast(const Vec2& screenPx) const;
 
  private:
-  void Visit(SceneObject& object, const GroupState& parent, Canvas* canvas, bool isRoot);
+  void Visit(SceneObject& object, const GroupState& parent, Canvas* canvas, const Rect& parentArea, bool isRoot);
 
   struct ButtonState {
     Button* button;
@@ -44,8 +46,8 @@ class CanvasWalk {
   std::vector<ButtonState> buttons_;
 };
 
-// Whether a screen pixel lies inside a rectangle as it is placed now (rotation and scale
-// included).
-bool RectContainsScreenPoint(RectTransform& rect, const Vec2& screenPx);
+// Whether a screen pixel lies inside the rectangle `local` of `rect`'s transform as it is placed
+// now (rotation and scale included).
+bool RectContainsScreenPoint(const RectTransform& rect, const Rect& local, const Vec2& screenPx);
 
 }  // namespace engine

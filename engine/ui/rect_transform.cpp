@@ -8,10 +8,7 @@
 
 namespace engine {
 
-namespace {
-// The rectangle children are anchored in, in the parent's own units.
-Rect ParentRectOf(const SceneObject* o) {
-  const SceneObject* p = o ? o->parent() : nullptr;
+Rect RectTransform::ChildAreaOf(const SceneObject* p) {
   if (p) {
     if (const Canvas* c = p->GetBehaviour<Canvas>()) {
       const Vec2 s = c->size();
@@ -22,6 +19,9 @@ Rect ParentRectOf(const SceneObject* o) {
   // Not under a canvas (a template not yet placed): the reference layout's size.
   return Rect{0.0f, 0.0f, Canvas::kReferenceWidth, Canvas::kReferenceHeight};
 }
+
+namespace {
+Rect ParentRectOf(const SceneObject* o) { return RectTransform::ChildAreaOf(o ? o->parent() : nullptr); }
 }  // namespace
 
 Vec2 RectTransform::parentSize() const {
@@ -29,37 +29,46 @@ Vec2 RectTransform::parentSize() const {
   return Vec2(p.width, p.height);
 }
 
-Rect RectTransform::rect() const {
-  const Vec2 size = parentSize() * (anchorMax_ - anchorMin_) + sizeDelta_;
+Rect RectTransform::RectIn(const Rect& p) const {
+  const Vec2 size = Vec2(p.width, p.height) * (anchorMax_ - anchorMin_) + sizeDelta_;
   return Rect{-pivot_.x * size.x, -pivot_.y * size.y, size.x, size.y};
 }
+Rect RectTransform::rect() const { return RectIn(ParentRectOf(sceneObject())); }
 
-Vec2 RectTransform::AnchorReference() const {
-  const Rect p = ParentRectOf(sceneObject());
+Vec2 RectTransform::AnchorReferenceIn(const Rect& p) const {
   const Vec2 anchor = anchorMin_ + (anchorMax_ - anchorMin_) * pivot_;
   return Vec2(p.x, p.y) + Vec2(p.width, p.height) * anchor;
 }
+Vec2 RectTransform::AnchorReference() const { return AnchorReferenceIn(ParentRectOf(sceneObject())); }
 
-void RectTransform::SyncFromTransform() const {
+void RectTransform::SyncFromTransform(const Vec2& anchorReference) const {
   if (!sceneObject()) return;
   const Vec3 local = transform().localPosition();
   if (local == written_) return;
   // Written from outside since the last layout: that position wins.
-  anchored_ = Vec2(local) - AnchorReference();
+  anchored_ = Vec2(local) - anchorReference;
   z_ = local.z;
   written_ = local;
 }
 
-void RectTransform::WriteTransform() {
+void RectTransform::WriteTransform(const Vec2& anchorReference) {
   if (!sceneObject()) return;
-  const Vec3 want(AnchorReference() + anchored_, z_);
+  const Vec3 want(anchorReference + anchored_, z_);
   if (transform().localPosition() != want) transform().SetLocalPosition(want);
   written_ = want;
 }
 
 void RectTransform::Apply() {
-  SyncFromTransform();
-  WriteTransform();
+  const Vec2 ref = AnchorReference();
+  SyncFromTransform(ref);
+  WriteTransform(ref);
+}
+
+Rect RectTransform::ApplyIn(const Rect& parentRect) {
+  const Vec2 ref = AnchorReferenceIn(parentRect);
+  SyncFromTransform(ref);
+  WriteTransform(ref);
+  return RectIn(parentRect);
 }
 
 void RectTransform::ApplyChain() {

@@ -19,8 +19,9 @@
 namespace engine {
 
 class Canvas;
+class SceneObject;
 
-class RectTransform : public Behaviour<RectTransform> {
+class RectTransform final : public Behaviour<RectTransform> {
  public:
   RectTransform() = default;
   RectTransform(const RectTransform& other) = default;
@@ -64,13 +65,21 @@ class RectTransform : public Behaviour<RectTransform> {
 
   // Writes the transform's local position from the layout (the canvas calls this top-down).
   void Apply();
+  // The same, given the parent's rectangle (a top-down walk knows it); returns this rectangle.
+  Rect ApplyIn(const Rect& parentRect);
+  // The rectangle children of `object` are anchored in, in its own units.
+  static Rect ChildAreaOf(const SceneObject* object);
   // Apply for each ancestor rectangle from the canvas down, then for this one.
   void ApplyChain();
 
  private:
   Vec2 AnchorReference() const;  // the anchors' reference point in the parent's units
-  void SyncFromTransform() const;
-  void WriteTransform();
+  Vec2 AnchorReferenceIn(const Rect& parent) const;
+  Rect RectIn(const Rect& parent) const;
+  void SyncFromTransform() const { SyncFromTransform(AnchorReference()); }
+  void SyncFromTransform(const Vec2& anchorReference) const;
+  void WriteTransform() { WriteTransform(AnchorReference()); }
+  void WriteTransform(const Vec2& anchorReference);
 
   Vec2 anchorMin_{0.5f, 0.5f};
   Vec2 anchorMax_{0.5f, 0.5f};

@@ -11,12 +11,50 @@
 namespace engine {
 
 namespace {
-constexpr int kMaxBakeSize = 256;
-constexpr int kMaxAtlasSide = 4096;
+constexpr int kMaxBakeSize = 160;
+constexpr int kPageSide = 2048;
 }  // namespace
 
-FontAtlas::~FontAtlas() {
-  if (texture_) glDeleteTextures(1, &texture_);
+FontLibrary::~FontLibrary() { Clear(); }
+
+void FontLibrary::Clear() {
+  atlases_.clear();
+  for (auto& p : pages_) glDeleteTextures(1, &p->texture);
+  pages_.clear();
+}
+
+bool FontLibrary::Allocate(int w, int h, Page** out, int* x, int* y) {
+  if (w > kPageSide || h > kPageSide) return false;
+  for (auto& page : pages_) {
+    for (Page::Shelf& s : page->shelves)
+      if (h <= s.height && s.used + w <= kPageSide) {
+        *out = page.get(), *x = s.used, *y = s.y;
+        s.used += w;
+        return true;
+      }
+    if (page->top + h <= kPageSide) {
+      page->shelves.push_back(Page::Shelf{page->top, h, w});
+      *out = page.get(), *x = 0, *y = page->top;
+      page->top += h;
+      return true;
+    }
+  }
+  auto page = std::make_unique<Page>();
+  glGenTextures(1, &page->texture);
+  glBindTexture(GL_TEXTURE_2D, page->texture);
+  std::vector<unsigned char> zero(std::size_t(kPageSide) * kPageSide, 0);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, kPageSide, kPageSide, 0, GL_RED, GL_UNSIGNED_BYTE, zero.data());
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  glBindTexture(GL_TEXTURE_2D, 0);
+  page->shelves.push_back(Page::Shelf{0, h, w});
+  page->top = h;
+  *out = page.get(), *x = 0, *y = 0;
+  pages_.push_back(std::move(page));
+  return true;
 }
 
 int FontAtlas::IndexOf(int cp) {
@@ -28,8 +66,8 @@ int FontAtlas::IndexOf(int cp) {
 BakedGlyph FontAtlas::Glyph(int codepoint, float* x) const {
   stbtt_aligned_quad q;
   float y = 0.0f;
-  stbtt_GetPackedQuad(chars_, width_, height_, IndexOf(codepoint), x, &y, &q, snap_ ? 1 : 0);
-  return BakedGlyph{q.x0, q.y0, q.x1, q.y1, q.s0, q.t0, q.s1, q.t1};
+  stbtt_GetPackedQuad(chars_, pageW_, pageH_, IndexOf(codepoint), x, &y, &q, snap_ ? 1 : 0);
+  return BakedGlyph{q.x0, q.y0, q.x1, q.y1, q.s0 + offsetS_, q.t0 + offsetT_, q.s1 + offsetS_, q.t1 + offsetT_};
 }
 
 float FontAtlas::Advance(int codepoint) const { return chars_[IndexOf(codepoint)].xadvance; }
@@ -56,7 +94,7 @@ bool FontLibrary::Load(const std::string& regularPath, const std::string& boldPa
     }
     f.loaded = true;
   }
-  atlases_.clear();
+  Clear();
   return true;
 }
 
@@ -93,13 +131,14 @@ std::unique_ptr<FontAtlas> FontLibrary::Bake(const Face& face, int size) {
   const unsigned oversample = size < 32 ? 2 : 1;
   atlas->snap_ = oversample == 1;
 
-  const float cell = float(size) * 1.25f + 2.0f;
-  const float area = cell * cell * float(oversample) * FontAtlas::kGlyphCount;
-  int w = 256;
-  while (float(w) * float(w) < area && w < kMaxAtlasSide) w *= 2;
-  int h = std::max(64, w / 2);
+  // Glyph boxes average about 0.6 x 0.8 of the size; grow the region until everything packs.
+  const float area = 0.5f * float(size + 2) * float(size + 2) * float(oversample) * FontAtlas::kGlyphCount;
+  int w = 64;
+  while (float(w) * float(w) < area && w < kPageSide) w *= 2;
+  int h = std::max(32, int(area / float(w)) + size + 2);
   std::vector<unsigned char> pixels;
   for (;;) {
+    h = std::min(h, kPageSide);
     pixels.assign(std::size_t(w) * std::size_t(h), 0);
     stbtt_pack_context pc;
     if (!stbtt_PackBegin(&pc, pixels.data(), w, h, 0, 1, nullptr)) return nullptr;
@@ -116,20 +155,25 @@ std::unique_ptr<FontAtlas> FontLibrary::Bake(const Face& face, int size) {
     const int ok = stbtt_PackFontRanges(&pc, face.data.data(), 0, ranges, 2);
     stbtt_PackEnd(&pc);
     if (ok) break;
-    if (h < w) h *= 2;
-    else if (w < kMaxAtlasSide) w *= 2;
+    if (h < kPageSide) h += h / 2 + 16;
+    else if (w < kPageSide) w *= 2;
     else return nullptr;
   }
-  atlas->width_ = w;
-  atlas->height_ = h;
-  glGenTextures(1, &atlas->texture_);
-  glBindTexture(GL_TEXTURE_2D, atlas->texture_);
+  // Keep only the rows the glyphs use (plus the packer's padding), then place it on a page.
+  int used = 1;
+  for (const stbtt_packedchar& c : atlas->chars_) used = std::max(used, int(c.y1) + 1);
+  used = std::min(h, used);
+  Page* page = nullptr;
+  int px = 0, py = 0;
+  if (!Allocate(w, used, &page, &px, &py)) return nullptr;
+  atlas->texture_ = page->texture;
+  atlas->pageW_ = kPageSide;
+  atlas->pageH_ = kPageSide;
+  atlas->offsetS_ = float(px) / float(kPageSide);
+  atlas->offsetT_ = float(py) / float(kPageSide);
+  glBindTexture(GL_TEXTURE_2D, page->texture);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, w, h, 0, GL_RED, GL_UNSIGNED_BYTE, pixels.data());
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  glTexSubImage2D(GL_TEXTURE_2D, 0, px, py, w, used, GL_RED, GL_UNSIGNED_BYTE, pixels.data());
   glBindTexture(GL_TEXTURE_2D, 0);
   return atlas;
 }

@@ -1,7 +1,8 @@
-// Glyph atlases baked with stb_truetype: one single-channel texture per face (regular, bold) and
-// pixel size, holding Latin-1 (U+0020..U+007E, U+00A0..U+00FF), baked once on first use.
-// Sizes above 64 px bake in steps of 8 px and draw scaled, so a label that grows in an
-// animation does not bake a new atlas every frame.
+// Glyph atlases baked with stb_truetype: one per face (regular, bold) and pixel size, holding
+// Latin-1 (U+0020..U+007E, U+00A0..U+00FF), baked once on first use into a region of a shared
+// 2048 x 2048 single-channel texture page, so labels of several sizes still draw in one batch.
+// Sizes above 64 px bake in steps of 8 px (up to 160 px) and draw scaled, so a label that grows
+// in an animation does not bake a new atlas every frame.
 #pragma once
 
 #include <map>
@@ -27,7 +28,6 @@ class FontAtlas {
  public:
   static constexpr int kGlyphCount = 95 + 96;
 
-  ~FontAtlas();
   GLuint texture() const { return texture_; }
   int bakedSize() const { return size_; }
   // Vertical metrics in baked pixels: ascent above the baseline, descent below (negative).
@@ -45,8 +45,10 @@ class FontAtlas {
   static int IndexOf(int codepoint);
 
   const stbtt_fontinfo* info_ = nullptr;
-  GLuint texture_ = 0;
-  int size_ = 0, width_ = 0, height_ = 0;
+  GLuint texture_ = 0;  // the page's (not owned)
+  int size_ = 0;
+  int pageW_ = 0, pageH_ = 0;   // the page's size
+  float offsetS_ = 0, offsetT_ = 0;  // where the region starts on the page, as texture coordinates
   float scale_ = 1.0f;  // font units to baked pixels
   float ascent_ = 0, descent_ = 0, lineGap_ = 0;
   bool snap_ = true;  // no oversampling: glyphs land on whole pixels
@@ -67,9 +69,21 @@ class FontLibrary {
   // The atlas for drawing text of `pixelSize` pixels (baked now if it is new); null when the
   // fonts are not loaded or the bake failed.
   const FontAtlas* Get(bool bold, float pixelSize);
-  void Clear() { atlases_.clear(); }
+  ~FontLibrary();
+  void Clear();
+  std::size_t pageCount() const { return pages_.size(); }
 
  private:
+  struct Page {
+    GLuint texture = 0;
+    struct Shelf {
+      int y, height, used;
+    };
+    std::vector<Shelf> shelves;
+    int top = 0;  // first free row below the shelves
+  };
+  // A free region of w x h pixels: the page and its corner, or false when none can hold it.
+  bool Allocate(int w, int h, Page** page, int* x, int* y);
   struct Face {
     std::vector<unsigned char> data;
     stbtt_fontinfo info{};
@@ -78,6 +92,7 @@ class FontLibrary {
   std::unique_ptr<FontAtlas> Bake(const Face& face, int size);
 
   Face faces_[2];
+  std::vector<std::unique_ptr<Page>> pages_;
   std::map<std::pair<bool, int>, std::unique_ptr<FontAtlas>> atlases_;
 };
 

@@ -145,9 +145,8 @@ void UiPass::AddQuad(const Vec2 c[4], const Vertex& proto, const float uv[4], GL
   }
 }
 
-void UiPass::AddImage(const UiItem& item, const Vec4& color) {
-  const auto* image = static_cast<const Image*>(item.graphic);
-  const Rect r = item.rect->rect();
+void UiPass::AddImage(const UiItem& item, const Image& image, const Vec4& color) {
+  const Rect& r = item.local;
   const Mat4& m = item.rect->transform().localToWorldMatrix();
   Vec2 c[4] = {Vec2(m * Vec4(r.x, r.y, 0, 1)), Vec2(m * Vec4(r.x, r.yMax(), 0, 1)),
                Vec2(m * Vec4(r.xMax(), r.yMax(), 0, 1)), Vec2(m * Vec4(r.xMax(), r.y, 0, 1))};
@@ -161,29 +160,28 @@ void UiPass::AddImage(const UiItem& item, const Vec4& color) {
   proto.a = color.a;
   proto.width = w;
   proto.height = h;
-  proto.radius = std::max(0.0f, image->cornerRadius * unitsToPx);
+  proto.radius = std::max(0.0f, image.cornerRadius * unitsToPx);
   proto.kind = 0.0f;
-  proto.method = float(static_cast<int>(image->fillMethod));
-  proto.amount = image->fillAmount;
-  proto.origin = float(image->fillOrigin);
-  proto.clockwise = image->fillClockwise ? 1.0f : 0.0f;
+  proto.method = float(static_cast<int>(image.fillMethod));
+  proto.amount = image.fillAmount;
+  proto.origin = float(image.fillOrigin);
+  proto.clockwise = image.fillClockwise ? 1.0f : 0.0f;
   const float uv[4] = {0, 0, 1, 1};
   AddQuad(c, proto, uv, 0);
 }
 
-void UiPass::AddText(const UiItem& item, const Vec4& color) {
-  const auto* text = static_cast<const Text*>(item.graphic);
-  if (text->text.empty() || text->fontSize <= 0) return;
-  const Rect local = item.rect->rect();
+void UiPass::AddText(const UiItem& item, const Text& text, const Vec4& color) {
+  if (text.text.empty() || text.fontSize <= 0) return;
+  const Rect& local = item.local;
   if (local.height <= 0.0f) return;
   const Mat4& m = item.rect->transform().localToWorldMatrix();
   const Vec2 c0(m * Vec4(local.x, local.y, 0, 1)), c2(m * Vec4(local.xMax(), local.yMax(), 0, 1));
   const Rect px{std::min(c0.x, c2.x), std::min(c0.y, c2.y), std::fabs(c2.x - c0.x), std::fabs(c2.y - c0.y)};
-  const float pixelSize = float(text->fontSize) * px.height / local.height;
-  const FontAtlas* atlas = fonts_.Get(text->bold, pixelSize);
+  const float pixelSize = float(text.fontSize) * px.height / local.height;
+  const FontAtlas* atlas = fonts_.Get(text.bold, pixelSize);
   if (!atlas) return;
   glyphs_.clear();
-  LayoutText(*atlas, text->text, TextStyle{text->alignment, text->wrap, text->lineSpacing}, px, pixelSize, glyphs_);
+  LayoutText(*atlas, text.text, TextStyle{text.alignment, text.wrap, text.lineSpacing}, px, pixelSize, glyphs_);
   Vertex proto{};
   proto.r = color.r;
   proto.g = color.g;
@@ -206,8 +204,8 @@ void UiPass::Draw(RenderStats& stats) {
     Vec4 color = item.graphic->color * item.graphic->tint();
     color.a *= item.alpha;
     if (color.a <= 0.0f) continue;
-    if (dynamic_cast<const Image*>(item.graphic)) AddImage(item, color);
-    else if (dynamic_cast<const Text*>(item.graphic)) AddText(item, color);
+    if (const auto* image = dynamic_cast<const Image*>(item.graphic)) AddImage(item, *image, color);
+    else if (const auto* text = dynamic_cast<const Text*>(item.graphic)) AddText(item, *text, color);
   }
   if (vertices_.empty()) return;
   Flush(stats);

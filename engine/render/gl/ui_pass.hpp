@@ -15,6 +15,8 @@
 
 namespace engine {
 
+class Image;
+class Text;
 struct RenderStats;
 
 class UiPass {
@@ -36,8 +38,8 @@ class UiPass {
     float method, amount, origin, clockwise;  // fill
   };
   void AddQuad(const Vec2 corners[4], const Vertex& proto, const float uv[4], GLuint texture);
-  void AddImage(const UiItem& item, const Vec4& color);
-  void AddText(const UiItem& item, const Vec4& color);
+  void AddImage(const UiItem& item, const Image& image, const Vec4& color);
+  void AddText(const UiItem& item, const Text& text, const Vec4& color);
   void Flush(RenderStats& stats);
 
   std::unique_ptr<ShaderProgram> program_;

@@ -243,7 +243,10 @@ TEST_F(GlRendererTest, LabelsDrawTheirTextAlignedInTheirRectangle) {
   addLabel(800, TextAnchor::MiddleCenter, false);
   addLabel(600, TextAnchor::UpperLeft, false);
   addLabel(400, TextAnchor::MiddleCenter, true);
+  AddRect(canvas, 20, 500, 500, 40)->AddBehaviour<Text>("small", 30)->color = Vec4(0, 0, 0, 1);  // black on black
   RenderAndRead(loop.runtime());
+  // Faces and sizes share one glyph page: every label in one draw.
+  EXPECT_EQ(renderer().lastFrameStats().uiDrawCalls, 1);
   const glm::ivec4 black(0, 0, 0, 255);
 
   // Ink bounds of each label's band.
