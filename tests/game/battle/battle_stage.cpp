@@ -69,10 +69,13 @@ std::vector<std::string> Trace::Only(std::initializer_list<std::string_view> nam
   return out;
 }
 
-std::vector<long> Trace::Frames(std::string_view name) const {
+std::vector<long> Trace::Frames(std::string_view name, std::string_view arg) const {
   std::vector<long> out;
-  for (const Raise& r : raises)
-    if (r.name == name) out.push_back(r.frame);
+  for (const Raise& r : raises) {
+    if (r.name != name) continue;
+    if (!arg.empty() && (r.args.empty() || r.args[0].text != arg)) continue;
+    out.push_back(r.frame);
+  }
   return out;
 }
 

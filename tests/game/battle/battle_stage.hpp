@@ -56,8 +56,8 @@ struct Trace : Mallow::EventObserver {
   int Count(std::string_view name) const;
   // The names in order, keeping only those listed.
   std::vector<std::string> Only(std::initializer_list<std::string_view> names) const;
-  // The frames in which `name` was raised.
-  std::vector<long> Frames(std::string_view name) const;
+  // The frames in which `name` was raised (with an enum argument spelled `arg`, if given).
+  std::vector<long> Frames(std::string_view name, std::string_view arg = {}) const;
 };
 
 struct FigureSpec {
