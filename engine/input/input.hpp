@@ -44,7 +44,8 @@ class Input {
   static constexpr float kTapSeconds = 0.5f;
   static constexpr float kTapPixels = 40.0f;
 
-  // Registers itself as `runtime`'s Input service; unregisters when destroyed.
+  // Registers itself as `runtime`'s Input service; unregisters when destroyed (so it must not
+  // outlive `runtime`).
   explicit Input(Runtime& runtime);
   ~Input();
   Input(const Input&) = delete;

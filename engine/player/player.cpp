@@ -61,6 +61,9 @@ bool Player::Open(const PlayerSettings& s, std::string* error) {
       SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "1");
     } else {
       SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
+      // No window to close and no event loop: Ctrl+C must stop the run as with any command,
+      // not become an SDL quit event that nobody reads.
+      SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     }
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
       *error = std::string("cannot start SDL video: ") + SDL_GetError();
