@@ -43,11 +43,25 @@ Vec3 SampleVector(const std::vector<VectorKey>& keys, float time) {
   return glm::mix(a->value, b->value, t);
 }
 
+// Spherical interpolation along the shorter arc; sin(theta) comes from cos(theta), which saves
+// one of glm::slerp's four transcendental calls.
+Quat Slerp(const Quat& a, Quat b, float t) {
+  float c = glm::dot(a, b);
+  if (c < 0.0f) {
+    b = -b;
+    c = -c;
+  }
+  if (c > 0.9995f) return glm::normalize(a * (1.0f - t) + b * t);
+  const float theta = std::acos(c);
+  const float inv = 1.0f / std::sqrt(1.0f - c * c);
+  return a * (std::sin((1.0f - t) * theta) * inv) + b * (std::sin(t * theta) * inv);
+}
+
 Quat SampleRotation(const std::vector<RotationKey>& keys, float time) {
   const RotationKey *a, *b;
   float t;
   Bracket(keys, time, a, b, t);
-  return t == 0.0f ? a->value : glm::normalize(glm::slerp(a->value, b->value, t));
+  return t == 0.0f ? a->value : Slerp(a->value, b->value, t);
 }
 
 }  // namespace
@@ -65,7 +79,7 @@ BonePose BonePose::Blend(const BonePose& a, const BonePose& b, float t) {
   out.hasScale = a.hasScale || b.hasScale;
   out.position = a.hasPosition && b.hasPosition ? glm::mix(a.position, b.position, t)
                                                 : (a.hasPosition ? a.position : b.position);
-  out.rotation = a.hasRotation && b.hasRotation ? glm::normalize(glm::slerp(a.rotation, b.rotation, t))
+  out.rotation = a.hasRotation && b.hasRotation ? Slerp(a.rotation, b.rotation, t)
                                                 : (a.hasRotation ? a.rotation : b.rotation);
   out.scale = a.hasScale && b.hasScale ? glm::mix(a.scale, b.scale, t) : (a.hasScale ? a.scale : b.scale);
   return out;
