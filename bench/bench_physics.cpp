@@ -1,0 +1,124 @@
+// The per-frame physics costs of the collect phase: rebuilding the ground's collision mesh
+// around a moving hole, and one fixed step with 300 figures resting or moving.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "engine/geometry2d/polygon_collider_2d.hpp"
+#include "engine/physics/mesh_collider.hpp"
+#include "engine/physics/physics_world.hpp"
+#include "engine/physics/primitive_colliders.hpp"
+#include "engine/physics/rigidbody.hpp"
+#include "engine/player/frame_loop.hpp"
+#include "engine/scene/scene.hpp"
+
+using namespace engine;
+
+namespace {
+
+constexpr float kScaleDivisor = 200.0f;
+
+// The game's arrangement: a 2D ground authored at 1/200 under a transform of scale 200, and a
+// mesh collider laid onto the x-z plane; optionally 300 standing capsule figures.
+struct Field {
+  FrameLoop loop;
+  PhysicsWorld world{loop.runtime()};
+  Scene* scene = nullptr;
+  PolygonCollider2D* ground2D = nullptr;
+  MeshCollider* groundMesh = nullptr;
+  std::unique_ptr<Mesh> generated;
+  std::vector<Rigidbody*> figures;
+
+  explicit Field(int figureCount) {
+    scene = loop.scenes().CreateScene("Bench");
+    SceneObject* flat = scene->CreateObject("Ground2D");
+    flat->transform().SetLocalScale(Vec3(kScaleDivisor));
+    ground2D = flat->AddBehaviour<PolygonCollider2D>();
+    ground2D->SetPathCount(2);
+    const float hx = 12.0f / kScaleDivisor, hz = 9.0f / kScaleDivisor;
+    ground2D->SetPath(0, std::vector<Vec2>{{-hx, -hz}, {hx, -hz}, {hx, hz}, {-hx, hz}});
+    SceneObject* solid = scene->CreateObject("GroundMesh");
+    solid->transform().SetEulerAngles(Vec3(90, 0, 0));
+    groundMesh = solid->AddBehaviour<MeshCollider>();
+    for (int i = 0; i < figureCount; ++i) {
+      SceneObject* f = scene->CreateObject("Figure");
+      f->transform().SetPosition(Vec3(-9.5f + float(i % 20), 0.0f, -7.0f + float(i / 20)));
+      Rigidbody* rb = f->AddBehaviour<Rigidbody>();
+      rb->SetFreezeRotation(true, false, true);
+      auto* capsule = f->AddBehaviour<CapsuleCollider>();
+      capsule->SetRadius(0.2f);
+      capsule->SetHeight(1.0f);
+      capsule->SetCenter(Vec3(0, 0.5f, 0));
+      figures.push_back(rb);
+    }
+    CutHole(Vec2(-40.0f, 0.0f), 2.0f);
+    for (int i = 0; i < 600 && !AllSleeping(); ++i) world.Step();
+  }
+
+  bool AllSleeping() const {
+    for (const Rigidbody* rb : figures)
+      if (!rb->IsSleeping()) return false;
+    return true;
+  }
+
+  // What the hole's rebuild does each frame: the hole path, a new mesh, the collider's swap.
+  void CutHole(Vec2 centre, float radius) {
+    std::vector<Vec2> path(32);
+    for (int i = 0; i < 32; ++i) {
+      const float a = (float(i) * -360.0f) / 32.0f - 90.0f;
+      path[static_cast<std::size_t>(i)] =
+          (radius * Vec2(std::cos(a * 0.017453292f), std::sin(a * 0.017453292f)) + centre) / kScaleDivisor;
+    }
+    ground2D->SetPath(1, path);
+    generated.reset();
+    generated = ground2D->CreateMesh(true, true);
+    groundMesh->SetSharedMesh(generated.get());
+    world.SyncTransforms();  // the swap itself, as the next step would do it
+  }
+};
+
+// A hole circling inside the ground, one rebuild per iteration.
+void RunRebuild(benchmark::State& state, int figures) {
+  Field field(figures);
+  int frame = 0;
+  for (auto _ : state) {
+    const float t = float(frame++) * 0.02f;
+    field.CutHole(Vec2(6.0f * std::cos(t), 4.0f * std::sin(t)), 2.0f);
+    benchmark::DoNotOptimize(field.generated.get());
+  }
+  state.counters["triangles"] = field.generated ? field.generated->triangleCount() : 0;
+}
+
+void BM_GroundRebuild(benchmark::State& state) { RunRebuild(state, 0); }
+void BM_GroundRebuildWith300Resting(benchmark::State& state) { RunRebuild(state, 300); }
+
+void BM_Step300Resting(benchmark::State& state) {
+  Field field(300);
+  if (!field.AllSleeping()) state.SkipWithError("the figures did not come to rest");
+  for (auto _ : state) field.world.Step();
+  state.counters["asleep"] = field.AllSleeping() ? 1 : 0;
+}
+
+// Figures marching back and forth, as the attack phase sets their velocities every frame.
+void BM_Step300Awake(benchmark::State& state) {
+  Field field(300);
+  int step = 0;
+  for (auto _ : state) {
+    const float dir = (step++ / 60) % 2 == 0 ? 1.0f : -1.0f;
+    for (std::size_t i = 0; i < field.figures.size(); ++i)
+      field.figures[i]->SetVelocity(Vec3(dir * 0.8f, 0.0f, (i % 2 == 0 ? 0.3f : -0.3f) * dir));
+    field.world.Step();
+  }
+  state.counters["manifolds"] = field.world.stats().manifolds;
+}
+
+}  // namespace
+
+BENCHMARK(BM_GroundRebuild)->Name("ground_rebuild")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GroundRebuildWith300Resting)->Name("ground_rebuild/300_resting")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Step300Resting)->Name("step/300_resting")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Step300Awake)->Name("step/300_awake")->Unit(benchmark::kMicrosecond);
+
+BENCHMARK_MAIN();

@@ -1,0 +1,438 @@
+// The world's bodies: registration of colliders and rigidbodies, building a body for each
+// static collider and each rigidbody, and tearing them down again.
+#include <algorithm>
+
+#include "engine/core/log.hpp"
+#include "engine/physics/detail/access.hpp"
+#include "engine/physics/detail/bullet_math.hpp"
+#include "engine/physics/detail/world_impl.hpp"
+#include "engine/physics/mesh_collider.hpp"
+#include "engine/scene/scene_object.hpp"
+
+namespace engine::physics_detail {
+
+namespace {
+
+template <class T>
+void EraseValue(std::vector<T*>& v, const T* p) {
+  v.erase(std::remove(v.begin(), v.end(), p), v.end());
+}
+
+bool IsMesh(const Collider& c) { return dynamic_cast<const MeshCollider*>(&c) != nullptr; }
+
+}  // namespace
+
+// ---------------------------------------------------------------- registration
+
+void WorldImpl::Register(Collider& c) {
+  ColliderLink& link = Access::link(c);
+  if (link.world) return;
+  link.world = &owner;
+  link.id = nextId++;
+  link.body = nullptr;
+  link.child = 0;
+  link.pending = true;
+  link.changed = false;
+  colliders.push_back(&c);
+  byId[link.id] = &c;
+  pendingColliders.push_back(&c);
+}
+
+void WorldImpl::Unregister(Collider& c) {
+  ColliderLink& link = Access::link(c);
+  if (link.world != &owner) return;
+  tracker.Forget(&c);
+  EraseValue(colliders, &c);
+  byId.erase(link.id);
+  if (link.pending) EraseValue(pendingColliders, &c);
+  if (link.changed) EraseValue(changedColliders, &c);
+  if (Body* body = link.body) {
+    if (body->isRigid()) {
+      // Leave the slot empty so the other children keep their indices; the body is rebuilt
+      // without it at the next flush.
+      body->colliders[static_cast<std::size_t>(link.child)] = nullptr;
+      Rigidbody& r = *body->rigidbody;
+      RigidbodyLink& rl = Access::link(r);
+      if (!rl.pending) {
+        rl.pending = true;
+        pendingRigidbodies.push_back(&r);
+      }
+    } else {
+      link.body = nullptr;
+      DestroyBody(body, true);
+    }
+  }
+  link.world = nullptr;
+  link.body = nullptr;
+  link.id = 0;
+  link.pending = false;
+  link.changed = false;
+}
+
+void WorldImpl::ShapeChanged(Collider& c) {
+  ColliderLink& link = Access::link(c);
+  if (link.world != &owner || link.changed) return;
+  link.changed = true;
+  changedColliders.push_back(&c);
+}
+
+void WorldImpl::Register(Rigidbody& r) {
+  RigidbodyLink& link = Access::link(r);
+  if (link.world) return;
+  link.world = &owner;
+  link.body = nullptr;
+  link.pending = true;
+  rigidbodies.push_back(&r);
+  pendingRigidbodies.push_back(&r);
+}
+
+void WorldImpl::Unregister(Rigidbody& r) {
+  RigidbodyLink& link = Access::link(r);
+  if (link.world != &owner) return;
+  EraseValue(rigidbodies, &r);
+  if (link.pending) EraseValue(pendingRigidbodies, &r);
+  if (Body* body = link.body) {
+    if (btRigidBody* rb = body->rigid()) {
+      Access::storedVelocity(r) = ToVec3(rb->getLinearVelocity());
+      Access::storedAngularVelocity(r) = ToVec3(rb->getAngularVelocity());
+    }
+    std::vector<Collider*> orphans;
+    for (Collider* c : body->colliders)
+      if (c) orphans.push_back(c);
+    for (Body* f : body->followers) orphans.push_back(f->colliders.front());
+    DestroyBody(body, true);
+    // Its colliders stay in the world: static now, or part of a rigidbody further up.
+    for (Collider* c : orphans) {
+      ColliderLink& cl = Access::link(*c);
+      if (!cl.pending) {
+        cl.pending = true;
+        pendingColliders.push_back(c);
+      }
+    }
+  }
+  link.world = nullptr;
+  link.body = nullptr;
+  link.pending = false;
+}
+
+void WorldImpl::KindChanged(Rigidbody& r) {
+  RigidbodyLink& link = Access::link(r);
+  if (link.world != &owner || link.pending) return;
+  link.pending = true;
+  pendingRigidbodies.push_back(&r);
+}
+
+// ---------------------------------------------------------------- flushing queued changes
+
+void WorldImpl::Flush() {
+  // Building one thing may queue another (a collider joining a rigidbody rebuilds it), so go
+  // round until the queues are empty; a handful of rounds covers any real hierarchy.
+  for (int round = 0; round < 8; ++round) {
+    if (pendingRigidbodies.empty() && changedColliders.empty() && pendingColliders.empty()) break;
+    std::vector<Rigidbody*> rbs;
+    rbs.swap(pendingRigidbodies);
+    for (Rigidbody* r : rbs) {
+      RigidbodyLink& link = Access::link(*r);
+      if (link.world != &owner) continue;
+      link.pending = false;
+      BuildRigidBody(*r);
+    }
+    std::vector<Collider*> changed;
+    changed.swap(changedColliders);
+    for (Collider* c : changed) {
+      ColliderLink& link = Access::link(*c);
+      link.changed = false;
+      if (link.world != &owner || !link.body) continue;
+      Body* body = link.body;
+      if (body->isRigid()) {
+        KindChanged(*body->rigidbody);
+      } else if (body->trigger != c->isTrigger()) {
+        // A trigger flag changes which pairs the body may have: build it again.
+        link.body = nullptr;
+        DestroyBody(body, true);
+        link.pending = true;
+        pendingColliders.push_back(c);
+      } else {
+        ReplaceStaticShape(*body);
+      }
+    }
+    std::vector<Collider*> waiting;
+    waiting.swap(pendingColliders);
+    for (Collider* c : waiting) {
+      ColliderLink& link = Access::link(*c);
+      if (link.world != &owner) continue;
+      link.pending = false;
+      if (!link.body) HomeCollider(*c);
+    }
+  }
+  if (refilterAll) {
+    refilterAll = false;
+    for (auto& b : bodies) {
+      RemoveFromWorld(*b);
+      AddToWorld(*b);
+    }
+  }
+}
+
+Rigidbody* WorldImpl::OwnerRigidbody(const Collider& c) const {
+  if (IsMesh(c)) return nullptr;
+  for (const SceneObject* o = c.sceneObject(); o; o = o->parent())
+    for (Rigidbody* r : o->GetBehaviours<Rigidbody>())
+      if (Access::link(*r).world == &owner) return r;
+  return nullptr;
+}
+
+void WorldImpl::HomeCollider(Collider& c) {
+  if (Rigidbody* r = OwnerRigidbody(c)) {
+    RigidbodyLink& rl = Access::link(*r);
+    if (!rl.pending) {
+      rl.pending = true;
+      pendingRigidbodies.push_back(r);
+    }
+    return;
+  }
+  if (IsMesh(c)) {
+    for (const SceneObject* o = c.sceneObject()->parent(); o; o = o->parent())
+      if (o->GetBehaviour<Rigidbody>()) {
+        log::Warning("MeshCollider on \"" + c.sceneObject()->name() +
+                     "\": mesh colliders are static; the rigidbody above it does not carry it");
+        break;
+      }
+  }
+  CreateStaticBody(c, BodyKind::Static, nullptr);
+}
+
+// ---------------------------------------------------------------- building bodies
+
+btTransform WorldImpl::OwnerWorld(const SceneObject& o) const {
+  const Transform& t = o.transform();
+  return ToBt(t.position(), t.rotation());
+}
+
+Body* WorldImpl::CreateStaticBody(Collider& c, BodyKind kind, Rigidbody* leader) {
+  auto body = std::make_unique<Body>();
+  Body* b = body.get();
+  b->kind = kind;
+  b->owner = c.sceneObject();
+  b->rigidbody = leader;
+  b->trigger = c.isTrigger();
+  b->layer = b->owner->layer;
+  const Transform& t = b->owner->transform();
+  b->syncedScale = t.lossyScale();
+  b->syncedVersion = t.version();
+  const ColliderShape desc = c.shape();
+  b->colliders.push_back(&c);
+  b->descs.push_back(desc);
+  b->shapes.push_back(MakeShape(desc, b->syncedScale, &liveShapes));
+  b->offset = btTransform(btQuaternion::getIdentity(), ToBt(ScaledCenter(desc, b->syncedScale)));
+  b->object = std::make_unique<btCollisionObject>();
+  b->object->setCollisionShape(b->shapes.front().get());
+  b->object->setWorldTransform(OwnerWorld(*b->owner) * b->offset);
+  int flags = kind == BodyKind::Static ? btCollisionObject::CF_STATIC_OBJECT
+                                       : btCollisionObject::CF_KINEMATIC_OBJECT;
+  if (b->trigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+  b->object->setCollisionFlags(flags);
+  b->object->setUserPointer(b);
+  b->index = bodies.size();
+  bodies.push_back(std::move(body));
+  ColliderLink& link = Access::link(c);
+  link.body = b;
+  link.child = 0;
+  AddToWorld(*b);
+  if (kind == BodyKind::Static) {
+    // A new static shape may land under or around sleeping bodies: let them notice it.
+    btVector3 lo, hi;
+    b->object->getCollisionShape()->getAabb(b->object->getWorldTransform(), lo, hi);
+    WakeBodiesIn(lo, hi);
+  }
+  return b;
+}
+
+void WorldImpl::BuildRigidBody(Rigidbody& r) {
+  RigidbodyLink& rl = Access::link(r);
+  // The colliders that belong to this rigidbody now: below it, with no nearer rigidbody.
+  std::vector<Collider*> mine;
+  for (Collider* c : r.sceneObject()->GetBehavioursInChildren<Collider>()) {
+    if (Access::link(*c).world != &owner || OwnerRigidbody(*c) != &r) continue;
+    mine.push_back(c);
+  }
+  Vec3 velocity = Access::storedVelocity(r);
+  Vec3 spin = Access::storedAngularVelocity(r);
+  if (Body* old = rl.body) {
+    if (btRigidBody* rb = old->rigid()) {
+      velocity = ToVec3(rb->getLinearVelocity());
+      spin = ToVec3(rb->getAngularVelocity());
+    }
+    DestroyBody(old, false);
+  }
+  // Take the claimed colliders out of the bodies they sit in (static ones, or a rigidbody
+  // further up that must give them up).
+  for (Collider* c : mine) {
+    ColliderLink& cl = Access::link(*c);
+    Body* b = cl.body;
+    if (!b) continue;
+    if (b->isRigid()) {
+      b->colliders[static_cast<std::size_t>(cl.child)] = nullptr;
+      KindChanged(*b->rigidbody);
+    } else {
+      DestroyBody(b, false);
+    }
+    cl.body = nullptr;
+  }
+  Access::storedVelocity(r) = velocity;
+  Access::storedAngularVelocity(r) = spin;
+  CreateRigidBody(r, std::move(mine));
+}
+
+Body* WorldImpl::CreateRigidBody(Rigidbody& r, std::vector<Collider*> mine) {
+  std::vector<Collider*> solid, triggers;
+  for (Collider* c : mine) (c->isTrigger() ? triggers : solid).push_back(c);
+  const bool triggerOnly = solid.empty() && !triggers.empty();
+  std::vector<Collider*>& parts = triggerOnly ? triggers : solid;
+
+  auto body = std::make_unique<Body>();
+  Body* b = body.get();
+  b->kind = r.isKinematic() ? BodyKind::Kinematic : BodyKind::Dynamic;
+  b->owner = r.sceneObject();
+  b->rigidbody = &r;
+  b->trigger = triggerOnly;
+  b->layer = b->owner->layer;
+  const Transform& t = b->owner->transform();
+  b->syncedScale = t.lossyScale();
+  const btTransform ownerWorld = OwnerWorld(*b->owner);
+
+  btCollisionShape* shape = nullptr;
+  if (parts.size() == 1 && parts.front()->sceneObject() == b->owner) {
+    // The common case: one collider on the rigidbody's own object, no compound needed.
+    const ColliderShape desc = parts.front()->shape();
+    b->colliders.push_back(parts.front());
+    b->descs.push_back(desc);
+    b->shapes.push_back(MakeShape(desc, b->syncedScale, &liveShapes));
+    b->offset = btTransform(btQuaternion::getIdentity(), ToBt(ScaledCenter(desc, b->syncedScale)));
+    shape = b->shapes.front().get();
+  } else {
+    // Children placed in the owner's frame, around their volume-weighted centre.
+    std::vector<btTransform> local;
+    btVector3 centre(0, 0, 0);
+    float weight = 0.0f;
+    for (Collider* c : parts) {
+      const Transform& ct = c->sceneObject()->transform();
+      const Vec3 scale = ct.lossyScale();
+      const ColliderShape desc = c->shape();
+      b->colliders.push_back(c);
+      b->descs.push_back(desc);
+      b->shapes.push_back(MakeShape(desc, scale, &liveShapes));
+      b->childVersions.push_back(ct.version());
+      const btTransform placed =
+          ownerWorld.inverse() * OwnerWorld(*c->sceneObject()) *
+          btTransform(btQuaternion::getIdentity(), ToBt(ScaledCenter(desc, scale)));
+      local.push_back(placed);
+      const float w = ShapeVolume(*b->shapes.back().get());
+      centre += placed.getOrigin() * w;
+      weight += w;
+    }
+    if (weight > 0.0f) centre /= weight;
+    b->offset = btTransform(btQuaternion::getIdentity(), centre);
+    auto compound = std::make_unique<btCompoundShape>(true, static_cast<int>(parts.size()));
+    for (std::size_t i = 0; i < parts.size(); ++i)
+      compound->addChildShape(b->offset.inverse() * local[i], b->shapes[i].get());
+    b->compound = OwnedShape(std::move(compound), nullptr, &liveShapes);
+    shape = b->compound.get();
+  }
+
+  btRigidBody::btRigidBodyConstructionInfo info(0.0f, nullptr, shape);
+  auto rb = std::make_unique<btRigidBody>(info);
+  rb->setWorldTransform(ownerWorld * b->offset);
+  rb->setInterpolationWorldTransform(rb->getWorldTransform());
+  int flags = rb->getCollisionFlags();
+  if (b->kind == BodyKind::Kinematic) flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
+  if (b->trigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+  rb->setCollisionFlags(flags);
+  rb->setUserPointer(b);
+  b->object = std::move(rb);
+  b->syncedVersion = t.version();
+  b->index = bodies.size();
+  bodies.push_back(std::move(body));
+  for (std::size_t i = 0; i < b->colliders.size(); ++i) {
+    ColliderLink& cl = Access::link(*b->colliders[i]);
+    cl.body = b;
+    cl.child = static_cast<int>(i);
+  }
+  Access::link(r).body = b;
+  Access::ApplySettings(r);  // mass and inertia before the body enters the world
+  AddToWorld(*b);
+  Access::ApplySettings(r);  // gravity after: adding a body sets the world's gravity on it
+  btRigidBody* live = b->rigid();
+  if (b->kind == BodyKind::Kinematic) {
+    live->setActivationState(DISABLE_DEACTIVATION);
+  } else {
+    live->setLinearVelocity(ToBt(Access::storedVelocity(r)));
+    live->setAngularVelocity(ToBt(Access::storedAngularVelocity(r)));
+    live->activate(true);
+  }
+  if (!triggerOnly)
+    for (Collider* c : triggers) b->followers.push_back(CreateStaticBody(*c, BodyKind::Follower, &r));
+  return b;
+}
+
+// ---------------------------------------------------------------- teardown
+
+void WorldImpl::DestroyBody(Body* body, bool wakeNeighbours) {
+  std::vector<Body*> followers;
+  followers.swap(body->followers);
+  for (Body* f : followers) {
+    Access::link(*f->colliders.front()).body = nullptr;
+    DestroyBody(f, false);
+  }
+  btVector3 lo, hi;
+  body->object->getCollisionShape()->getAabb(body->object->getWorldTransform(), lo, hi);
+  RemoveFromWorld(*body);
+  if (wakeNeighbours) WakeBodiesIn(lo, hi);  // whatever rested on it must fall now
+  for (Collider* c : body->colliders)
+    if (c && Access::link(*c).body == body) Access::link(*c).body = nullptr;
+  if (body->isRigid() && body->rigidbody && Access::link(*body->rigidbody).body == body)
+    Access::link(*body->rigidbody).body = nullptr;
+  if (body->kind == BodyKind::Follower && body->rigidbody)
+    if (Body* leader = Access::link(*body->rigidbody).body)
+      EraseValue(leader->followers, body);
+  const std::size_t i = body->index;
+  if (i + 1 != bodies.size()) {
+    std::swap(bodies[i], bodies.back());
+    bodies[i]->index = i;
+  }
+  bodies.pop_back();  // frees the object, then its shapes
+}
+
+void WorldImpl::AddToWorld(Body& b) {
+  const int group = btBroadphaseProxy::DefaultFilter;
+  const int mask = btBroadphaseProxy::AllFilter;
+  if (btRigidBody* rb = b.rigid()) {
+    world->addRigidBody(rb, group, mask);
+  } else {
+    world->addCollisionObject(b.object.get(), group, mask);
+    // Static shapes sleep so that Bullet skips them against sleeping bodies; a follower sleeps
+    // when the body it follows does.
+    bool awake = false;
+    if (b.kind == BodyKind::Follower && b.rigidbody)
+      if (Body* leader = Access::link(*b.rigidbody).body) awake = leader->object->isActive();
+    b.object->forceActivationState(awake ? ACTIVE_TAG : ISLAND_SLEEPING);
+  }
+}
+
+void WorldImpl::RemoveFromWorld(Body& b) {
+  if (btRigidBody* rb = b.rigid()) world->removeRigidBody(rb);
+  else world->removeCollisionObject(b.object.get());
+}
+
+void WorldImpl::WakeBodiesIn(const btVector3& min, const btVector3& max) {
+  struct Waker : btBroadphaseAabbCallback {
+    bool process(const btBroadphaseProxy* proxy) override {
+      auto* object = static_cast<btCollisionObject*>(proxy->m_clientObject);
+      if (Body* b = BodyOf(object); b && b->kind == BodyKind::Dynamic) object->activate(true);
+      return true;
+    }
+  } waker;
+  broadphase->aabbTest(min, max, waker);
+}
+
+}  // namespace engine::physics_detail

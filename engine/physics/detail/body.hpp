@@ -1,0 +1,58 @@
+// One collision object of the Bullet world and the colliders it stands for.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include <btBulletDynamicsCommon.h>
+
+#include "engine/physics/collider.hpp"
+#include "engine/physics/detail/owned_shape.hpp"
+
+namespace engine {
+class SceneObject;
+class Rigidbody;
+}  // namespace engine
+
+namespace engine::physics_detail {
+
+enum class BodyKind {
+  Static,     // one collider without a rigidbody; moved only by its transform
+  Dynamic,    // a rigidbody's simulated body
+  Kinematic,  // a kinematic rigidbody's body, moved by its transform
+  Follower,   // a trigger collider of a rigidbody, carried along with that rigidbody
+};
+
+struct Body {
+  BodyKind kind = BodyKind::Static;
+  SceneObject* owner = nullptr;    // the object whose transform places the body
+  Rigidbody* rigidbody = nullptr;  // the rigidbody (for a follower: the one it follows)
+  std::vector<Collider*> colliders;  // a compound's children in order, else the one collider
+  std::vector<OwnedShape> shapes;    // index-aligned with `colliders`
+  std::vector<ColliderShape> descs;  // what each shape was built from
+  std::vector<unsigned> childVersions;  // compound: each child's transform version when placed
+  OwnedShape compound;               // set when the body has several shapes
+  std::vector<Body*> followers;      // a rigid body's trigger colliders, carried along
+  std::unique_ptr<btCollisionObject> object;  // a btRigidBody for Dynamic and Kinematic
+  btTransform offset = btTransform::getIdentity();  // the body's frame in the owner's frame
+  unsigned syncedVersion = 0;  // the owner's transform version last copied in or out
+  Vec3 syncedScale{1.0f};
+  int layer = 0;
+  bool trigger = false;
+  std::size_t index = 0;  // in WorldImpl::bodies
+
+  bool isRigid() const { return kind == BodyKind::Dynamic || kind == BodyKind::Kinematic; }
+  btRigidBody* rigid() const { return isRigid() ? static_cast<btRigidBody*>(object.get()) : nullptr; }
+  // The collider that a contact or ray part index names: a compound child, else the only one.
+  Collider* ColliderAt(int part) const {
+    if (compound && part >= 0 && part < static_cast<int>(colliders.size()))
+      return colliders[static_cast<std::size_t>(part)];
+    return colliders.empty() ? nullptr : colliders.front();
+  }
+};
+
+inline Body* BodyOf(const btCollisionObject* object) {
+  return object ? static_cast<Body*>(object->getUserPointer()) : nullptr;
+}
+
+}  // namespace engine::physics_detail

@@ -1,0 +1,130 @@
+// The per-step diff of contact manifolds that yields begin and end reports.
+#include "engine/physics/detail/contact_tracker.hpp"
+
+#include <algorithm>
+
+#include "engine/physics/detail/access.hpp"
+#include "engine/physics/detail/body.hpp"
+#include "engine/physics/detail/bullet_math.hpp"
+
+namespace engine::physics_detail {
+
+namespace {
+
+// A pair Bullet skipped this step (both sleeping or static) keeps what it had; a pair of two
+// static shapes cannot be followed at all.
+bool Carried(const PairState& s) {
+  const Body* a = BodyOf(*s.a);
+  const Body* b = BodyOf(*s.b);
+  if (!a || !b) return false;
+  if (a->object->isActive() || b->object->isActive()) return false;
+  return a->kind != BodyKind::Static || b->kind != BodyKind::Static;
+}
+
+}  // namespace
+
+void ContactTracker::Update(btCollisionDispatcher& dispatcher, std::vector<ContactEvent>& events) {
+  candidates_.clear();
+  const int manifolds = dispatcher.getNumManifolds();
+  for (int i = 0; i < manifolds; ++i) {
+    const btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
+    const btCollisionObject* o0 = m->getBody0();
+    const btCollisionObject* o1 = m->getBody1();
+    if (!o0->isActive() && !o1->isActive()) continue;  // not processed: state carried
+    const Body* b0 = BodyOf(o0);
+    const Body* b1 = BodyOf(o1);
+    if (!b0 || !b1) continue;
+    for (int j = 0; j < m->getNumContacts(); ++j) {
+      const btManifoldPoint& pt = m->getContactPoint(j);
+      Collider* c0 = b0->ColliderAt(pt.m_index0);
+      Collider* c1 = b1->ColliderAt(pt.m_index1);
+      if (!c0 || !c1 || c0 == c1) continue;
+      const std::uint32_t id0 = Access::link(*c0).id;
+      const std::uint32_t id1 = Access::link(*c1).id;
+      Candidate cand;
+      TrackedPoint& p = cand.point;
+      p.distance = pt.getDistance();
+      if (id0 < id1) {
+        cand.a = c0;
+        cand.b = c1;
+        p.onA = ToVec3(pt.getPositionWorldOnA());
+        p.onB = ToVec3(pt.getPositionWorldOnB());
+        p.normalOnB = ToVec3(pt.m_normalWorldOnB);
+      } else {
+        cand.a = c1;
+        cand.b = c0;
+        p.onA = ToVec3(pt.getPositionWorldOnB());
+        p.onB = ToVec3(pt.getPositionWorldOnA());
+        p.normalOnB = -ToVec3(pt.m_normalWorldOnB);
+      }
+      cand.key = (std::uint64_t{std::min(id0, id1)} << 32) | std::max(id0, id1);
+      candidates_.push_back(cand);
+    }
+  }
+  std::sort(candidates_.begin(), candidates_.end(),
+            [](const Candidate& x, const Candidate& y) { return x.key < y.key; });
+
+  auto emit = [&](ContactEventType type, const PairState& s) {
+    ContactEvent e;
+    e.type = type;
+    e.a = s.a;
+    e.b = s.b;
+    e.idA = static_cast<std::uint32_t>(s.key >> 32);
+    e.idB = static_cast<std::uint32_t>(s.key);
+    e.count = s.count;
+    e.points = s.points;
+    events.push_back(e);
+  };
+  // Gathers the candidates of one key into `s` (the first points, and whether any overlaps).
+  auto gather = [&](std::size_t& q, PairState& s) {
+    const std::uint64_t key = candidates_[q].key;
+    s.key = key;
+    s.a = candidates_[q].a;
+    s.b = candidates_[q].b;
+    s.count = 0;
+    bool overlapping = false;
+    for (; q < candidates_.size() && candidates_[q].key == key; ++q) {
+      if (s.count < Collision::kMaxContacts) s.points[static_cast<std::size_t>(s.count++)] = candidates_[q].point;
+      overlapping |= candidates_[q].point.distance <= 0.0f;
+    }
+    return overlapping;
+  };
+
+  next_.clear();
+  std::size_t p = 0, q = 0;
+  while (p < pairs_.size() || q < candidates_.size()) {
+    const bool fromOld = q == candidates_.size() || (p < pairs_.size() && pairs_[p].key < candidates_[q].key);
+    const bool fromNew = p == pairs_.size() || (q < candidates_.size() && candidates_[q].key < pairs_[p].key);
+    if (fromOld) {
+      const PairState& old = pairs_[p++];
+      if (Carried(old)) next_.push_back(old);
+      else if (old.begun && old.trigger) emit(ContactEventType::TriggerExit, old);
+      continue;
+    }
+    PairState s;
+    const bool overlapping = gather(q, s);
+    if (fromNew) {
+      s.trigger = s.a->isTrigger() || s.b->isTrigger();
+      s.begun = overlapping;
+    } else {
+      const PairState& old = pairs_[p++];
+      s.trigger = old.begun ? old.trigger : (s.a->isTrigger() || s.b->isTrigger());
+      s.begun = old.begun || overlapping;
+      if (old.begun) {
+        next_.push_back(s);
+        continue;
+      }
+    }
+    if (s.begun) emit(s.trigger ? ContactEventType::TriggerEnter : ContactEventType::CollisionEnter, s);
+    next_.push_back(s);
+  }
+  pairs_.swap(next_);
+}
+
+void ContactTracker::Forget(const Collider* c) {
+  pairs_.erase(std::remove_if(pairs_.begin(), pairs_.end(),
+                              [c](const PairState& s) { return s.a == c || s.b == c; }),
+               pairs_.end());
+}
+
+}  // namespace engine::physics_detail

@@ -1,0 +1,73 @@
+// Follows which collider pairs touch, step by step, from the dispatcher's contact manifolds,
+// and turns the changes into begin and end reports.
+//
+// A pair begins when one of its contact points reaches a distance <= 0 and ends when its
+// manifold has no point left (Bullet drops a point once it is farther apart than the contact
+// breaking threshold), which keeps a resting contact from flickering. Pairs that Bullet does not
+// process in a step (a sleeping body against a static or sleeping one) keep their state.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include <btBulletDynamicsCommon.h>
+
+#include "engine/core/math.hpp"
+#include "engine/physics/collision.hpp"
+
+namespace engine::physics_detail {
+
+struct TrackedPoint {
+  Vec3 onA{0.0f};        // on collider a's surface
+  Vec3 onB{0.0f};        // on collider b's surface
+  Vec3 normalOnB{0.0f};  // from b toward a
+  float distance = 0.0f;
+};
+
+// a is the collider of the lower registration id.
+struct PairState {
+  std::uint64_t key = 0;
+  Collider* a = nullptr;
+  Collider* b = nullptr;
+  bool trigger = false;
+  bool begun = false;  // reported as begun (and so owed an end)
+  int count = 0;
+  std::array<TrackedPoint, Collision::kMaxContacts> points{};
+};
+
+enum class ContactEventType { TriggerEnter, TriggerExit, CollisionEnter };
+
+struct ContactEvent {
+  ContactEventType type = ContactEventType::TriggerEnter;
+  Collider* a = nullptr;
+  Collider* b = nullptr;
+  std::uint32_t idA = 0;
+  std::uint32_t idB = 0;
+  int count = 0;
+  std::array<TrackedPoint, Collision::kMaxContacts> points{};
+};
+
+class ContactTracker {
+ public:
+  // Diffs this step's manifolds against the pairs followed so far; appends the begins and the
+  // ends to `events`.
+  void Update(btCollisionDispatcher& dispatcher, std::vector<ContactEvent>& events);
+  // Stops following every pair of `c`, silently.
+  void Forget(const Collider* c);
+  void Clear() { pairs_.clear(); }
+  const std::vector<PairState>& pairs() const { return pairs_; }
+
+ private:
+  struct Candidate {
+    std::uint64_t key;
+    Collider* a;
+    Collider* b;
+    TrackedPoint point;
+  };
+  std::vector<Candidate> candidates_;
+  std::vector<PairState> pairs_;  // sorted by key
+  std::vector<PairState> next_;
+};
+
+}  // namespace engine::physics_detail

@@ -1,0 +1,52 @@
+// A Bullet collision shape together with the arrays it reads (a triangle mesh shape does not
+// copy them), counted so that leaks show in the world's statistics.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include <btBulletDynamicsCommon.h>
+
+#include "engine/core/math.hpp"
+#include "engine/physics/collider.hpp"
+#include "engine/physics/detail/mesh_outline.hpp"
+
+namespace engine::physics_detail {
+
+struct TriangleArrays {
+  std::vector<btVector3> vertices;  // scaled into the collider's world size
+  std::vector<int> indices;
+  std::unique_ptr<btTriangleIndexVertexArray> mesh;  // points into the two vectors above
+  MeshOutline outline;
+};
+
+class OwnedShape {
+ public:
+  OwnedShape() = default;
+  OwnedShape(std::unique_ptr<btCollisionShape> shape, std::unique_ptr<TriangleArrays> arrays,
+             int* counter);
+  OwnedShape(OwnedShape&& other) noexcept;
+  OwnedShape& operator=(OwnedShape&& other) noexcept;
+  ~OwnedShape();
+
+  btCollisionShape* get() const { return shape_.get(); }
+  const TriangleArrays* arrays() const { return arrays_.get(); }
+  explicit operator bool() const { return shape_ != nullptr; }
+  void Reset();
+
+ private:
+  // Declared first so it is destroyed last: the shape reads these arrays.
+  std::unique_ptr<TriangleArrays> arrays_;
+  std::unique_ptr<btCollisionShape> shape_;
+  int* counter_ = nullptr;
+};
+
+// Builds the shape that `desc` describes for an object of world scale `scale`; the shape is
+// centred on the collider's centre. `counter` counts live shapes.
+OwnedShape MakeShape(const ColliderShape& desc, const Vec3& scale, int* counter);
+// The collider's centre in its object's unscaled frame (its `center` times the world scale).
+Vec3 ScaledCenter(const ColliderShape& desc, const Vec3& scale);
+// A rough volume, used to weigh the children of a compound body for its centre of mass.
+float ShapeVolume(const btCollisionShape& shape);
+
+}  // namespace engine::physics_detail

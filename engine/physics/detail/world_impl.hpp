@@ -1,0 +1,91 @@
+// The physics world's insides: the Bullet objects, the bodies, the queues of changes waiting for
+// the next step, and the contact tracker.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include <btBulletDynamicsCommon.h>
+
+#include "engine/physics/detail/body.hpp"
+#include "engine/physics/detail/contact_tracker.hpp"
+#include "engine/physics/layer_mask.hpp"
+#include "engine/physics/physics_world.hpp"
+
+namespace engine::physics_detail {
+
+// Decides which pairs of collision objects Bullet considers at all.
+struct PairFilter : btOverlapFilterCallback {
+  std::array<LayerMask, kLayerCount> matrix;
+  PairFilter() { matrix.fill(kAllLayers); }
+  bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override;
+  bool Allows(const Body& a, const Body& b) const;
+};
+
+struct WorldImpl {
+  explicit WorldImpl(PhysicsWorld& owner);
+  ~WorldImpl();
+
+  // Registration, from the behaviours' enable and disable.
+  void Register(Collider& c);
+  void Unregister(Collider& c);
+  void ShapeChanged(Collider& c);
+  void Register(Rigidbody& r);
+  void Unregister(Rigidbody& r);
+  void KindChanged(Rigidbody& r);
+
+  // Applies queued changes: bodies for new rigidbodies and colliders, rebuilt shapes.
+  void Flush();
+  void SyncIn();
+  bool ChildMoved(Body& body);
+  void SyncOut();
+  void Step(float dt);
+  void Dispatch();
+
+  // Body building and teardown (bodies.cpp).
+  Rigidbody* OwnerRigidbody(const Collider& c) const;
+  void BuildRigidBody(Rigidbody& r);
+  void HomeCollider(Collider& c);
+  Body* CreateStaticBody(Collider& c, BodyKind kind, Rigidbody* leader);
+  Body* CreateRigidBody(Rigidbody& r, std::vector<Collider*> colliders);
+  // Takes the body out of the world and frees it; its colliders are left without a body.
+  void DestroyBody(Body* body, bool wakeNeighbours);
+  // Rebuilds a rigid body (with its followers) from the colliders that belong to it now.
+  void RebuildRigidBody(Rigidbody& r);
+  void AddToWorld(Body& body);
+  void RemoveFromWorld(Body& body);
+  void PlaceStatic(Body& body);
+  // Replaces a static body's shape in place (shape.cpp's rules for a mesh: see mesh_swap.cpp).
+  void ReplaceStaticShape(Body& body);
+  void WakeBodiesIn(const btVector3& min, const btVector3& max);
+  btTransform OwnerWorld(const SceneObject& o) const;
+
+  PhysicsWorld& owner;
+  std::unique_ptr<btDefaultCollisionConfiguration> config;
+  std::unique_ptr<btCollisionDispatcher> dispatcher;
+  std::unique_ptr<btDbvtBroadphase> broadphase;
+  std::unique_ptr<btSequentialImpulseConstraintSolver> solver;
+  std::unique_ptr<btDiscreteDynamicsWorld> world;
+  PairFilter filter;
+
+  std::vector<std::unique_ptr<Body>> bodies;
+  std::vector<Collider*> colliders;  // registered
+  std::unordered_map<std::uint32_t, Collider*> byId;
+  std::vector<Rigidbody*> rigidbodies;  // registered
+  std::vector<Collider*> pendingColliders;
+  std::vector<Rigidbody*> pendingRigidbodies;
+  std::vector<Collider*> changedColliders;
+  bool refilterAll = false;
+
+  ContactTracker tracker;
+  std::vector<ContactEvent> events;
+  std::uint32_t nextId = 1;
+  int liveShapes = 0;
+  std::int64_t steps = 0;
+  bool stepping = false;
+};
+
+}  // namespace engine::physics_detail

@@ -1,0 +1,113 @@
+// The 3D physics world (Bullet): one per run, registered as a runtime service. It holds the
+// bodies of every active collider and rigidbody of every loaded scene and steps them at a fixed
+// rate from the frame loop's physics stage.
+//
+// One fixed step: structural changes are applied, transforms are copied into the bodies, Bullet
+// steps, moved bodies are copied back into their transforms, and then the contacts that began
+// or ended in that step are reported to the scene behaviours of the colliders' objects (and of
+// the rigidbody's object when that is another one): OnTriggerEnter / OnTriggerExit when one of
+// the two is a trigger, OnCollisionEnter otherwise. Each begin and each end is reported once.
+// A collider that is disabled, or whose object is deactivated, leaves the world at once: its
+// contacts end silently, and no report naming it is delivered afterwards, not even one that
+// was already due in the same step.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+#include "engine/core/math.hpp"
+#include "engine/physics/collision.hpp"
+#include "engine/physics/layer_mask.hpp"
+#include "engine/physics/raycast_hit.hpp"
+#include "engine/render/ray.hpp"
+
+namespace engine {
+
+class FrameLoop;
+class Runtime;
+class Collider;
+class Rigidbody;
+namespace physics_detail {
+struct WorldImpl;
+}
+
+struct PhysicsStats {
+  int bodies = 0;          // collision objects in the Bullet world
+  int shapes = 0;          // collision shapes alive (compounds included)
+  int manifolds = 0;       // contact manifolds held by the dispatcher
+  int trackedPairs = 0;    // collider pairs whose contact is being followed
+  std::int64_t steps = 0;  // fixed steps taken
+};
+
+class PhysicsWorld {
+ public:
+  static constexpr float kDefaultFixedTimeStep = 1.0f / 60.0f;
+
+  // Registers the world as `runtime`'s PhysicsWorld service and takes in the colliders and
+  // rigidbodies that are already live there.
+  explicit PhysicsWorld(Runtime& runtime);
+  ~PhysicsWorld();
+  PhysicsWorld(const PhysicsWorld&) = delete;
+  PhysicsWorld& operator=(const PhysicsWorld&) = delete;
+
+  // Steps the world from `loop`'s physics stage. The hook goes quiet if the world goes first.
+  void AttachTo(FrameLoop& loop);
+
+  // Advances by `deltaTime` seconds: as many fixed steps as the accumulated time holds, at
+  // most `maxStepsPerFrame`; time beyond that is dropped so a slow frame cannot snowball.
+  void Simulate(float deltaTime);
+  // Exactly one fixed step (tests, benchmarks, tools).
+  void Step();
+  // Applies pending collider changes and copies moved transforms into the bodies. Queries do
+  // this by themselves.
+  void SyncTransforms();
+
+  float fixedTimeStep() const { return fixedTimeStep_; }
+  void SetFixedTimeStep(float seconds);  // > 0
+  int maxStepsPerFrame() const { return maxStepsPerFrame_; }
+  void SetMaxStepsPerFrame(int steps);  // >= 1
+  Vec3 gravity() const { return gravity_; }
+  void SetGravity(const Vec3& gravity);
+  // Whether casts report trigger colliders when they do not say otherwise.
+  bool queriesHitTriggers = true;
+
+  // The layer collision matrix (symmetric; every layer meets every layer at first).
+  void IgnoreLayerCollision(int layerA, int layerB, bool ignore = true);
+  bool GetIgnoreLayerCollision(int layerA, int layerB) const;
+  LayerMask collisionMask(int layer) const;
+
+  // The nearest collider that the ray from `origin` along `direction` meets within
+  // `maxDistance`, among the colliders whose object's layer is in `mask`.
+  std::optional<RaycastHit> Raycast(const Vec3& origin, const Vec3& direction,
+                                    float maxDistance = kInfinity, LayerMask mask = kAllLayers,
+                                    TriggerQuery triggers = TriggerQuery::UseGlobal);
+  // The same along a ray (a camera's ray through a screen point, say).
+  std::optional<RaycastHit> Raycast(const Ray& ray, float maxDistance = kInfinity,
+                                    LayerMask mask = kAllLayers,
+                                    TriggerQuery triggers = TriggerQuery::UseGlobal);
+  // The nearest collider on the segment from `start` to `end`, among the layers of `mask`.
+  std::optional<RaycastHit> Linecast(const Vec3& start, const Vec3& end,
+                                     LayerMask mask = kAllLayers,
+                                     TriggerQuery triggers = TriggerQuery::UseGlobal);
+
+  PhysicsStats stats() const;
+
+  static constexpr float kInfinity = 3.4e38f;
+
+ private:
+  friend class Collider;
+  friend class Rigidbody;
+  friend struct physics_detail::WorldImpl;
+
+  std::unique_ptr<physics_detail::WorldImpl> impl_;
+  Runtime& runtime_;
+  std::shared_ptr<PhysicsWorld*> hookTarget_;
+  float fixedTimeStep_ = kDefaultFixedTimeStep;
+  int maxStepsPerFrame_ = 3;
+  double accumulator_ = 0.0;
+  Vec3 gravity_{0.0f, -9.81f, 0.0f};
+};
+
+}  // namespace engine

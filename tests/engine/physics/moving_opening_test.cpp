@@ -1,0 +1,148 @@
+// The ground's opening: a mesh collider rebuilt from "rectangle minus a hole" every frame while
+// the hole sweeps across a field of resting figures. What the opening passes over falls
+// through to a receiver below; what it never reaches stays exactly where it was.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "engine/geometry2d/polygon_collider_2d.hpp"
+#include "tests/engine/physics/physics_fixture.hpp"
+
+using namespace engine;
+using namespace engine::testing_physics;
+
+namespace {
+
+constexpr float kScaleDivisor = 200.0f;  // the 2D ground is authored in world units / 200
+
+// Counts what enters it and takes it out of play, as the figures' receiver does.
+struct Receiver : Behaviour<Receiver> {
+  std::map<SceneObject*, int> received;
+  void OnTriggerEnter(Collider& other) override {
+    ++received[other.sceneObject()];
+    other.sceneObject()->SetActive(false);
+  }
+};
+
+class MovingOpeningTest : public PhysicsFixture {
+ protected:
+  MovingOpeningTest() {
+    SceneObject* flat = scene->CreateObject("Ground2D");
+    flat->transform().SetLocalScale(Vec3(kScaleDivisor));
+    ground2D = flat->AddBehaviour<PolygonCollider2D>();
+    ground2D->SetPathCount(2);
+    const float hx = 12.0f / kScaleDivisor, hz = 9.0f / kScaleDivisor;
+    ground2D->SetPath(0, std::vector<Vec2>{{-hx, -hz}, {hx, -hz}, {hx, hz}, {-hx, hz}});
+    SceneObject* solid = scene->CreateObject("GroundMesh");
+    solid->transform().SetEulerAngles(Vec3(90, 0, 0));  // the mesh's x-y plane onto x-z
+    groundMesh = solid->AddBehaviour<MeshCollider>();
+  }
+
+  // Writes the hole (a 32-gon, clockwise from the bottom) at a world x-z position and swaps the
+  // ground's collision mesh for a new one, destroying the previous mesh.
+  void CutHole(Vec2 centre, float radius) {
+    std::vector<Vec2> path;
+    for (int i = 0; i < 32; ++i) {
+      const float a = (float(i) * -360.0f) / 32.0f - 90.0f;
+      const Vec2 p(std::cos(a * 0.017453292f), std::sin(a * 0.017453292f));
+      path.push_back((radius * p + centre) / kScaleDivisor);
+    }
+    ground2D->SetPath(1, path);
+    generated.reset();
+    generated = ground2D->CreateMesh(true, true);
+    ASSERT_TRUE(generated);
+    groundMesh->SetSharedMesh(generated.get());
+  }
+
+  PolygonCollider2D* ground2D = nullptr;
+  MeshCollider* groundMesh = nullptr;
+  std::unique_ptr<Mesh> generated;
+};
+
+TEST_F(MovingOpeningTest, GroundMeshLinesUpWithTheFlatShape) {
+  CutHole(Vec2(3.0f, -2.0f), 1.5f);
+  loop.Frame(1.0f / 60.0f);
+  auto down = [&](float x, float z) { return world.Raycast(Vec3(x, 5, z), Vec3(0, -1, 0)); };
+  auto solid = down(0.0f, 0.0f);
+  ASSERT_TRUE(solid);
+  EXPECT_EQ(solid->collider, groundMesh);
+  EXPECT_NEAR(solid->point.y, 0.0f, 1e-4f);
+  EXPECT_NEAR(solid->normal.y, 1.0f, 1e-4f);
+  EXPECT_FALSE(down(3.0f, -2.0f));  // the hole's centre
+  EXPECT_FALSE(down(3.0f + 1.3f, -2.0f));
+  EXPECT_TRUE(down(3.0f + 1.7f, -2.0f));
+  EXPECT_TRUE(down(11.9f, 8.9f));   // the outline's corner, in world units
+  EXPECT_FALSE(down(12.1f, 0.0f));
+  EXPECT_EQ(world.stats().shapes, 1);
+}
+
+TEST_F(MovingOpeningTest, FiguresOverTheSweepingHoleFallAndTheRestStayPut) {
+  SceneObject* below = StaticBox("Receiver", Vec3(0, -4, 0), Vec3(60, 2, 60), true);
+  auto* receiver = below->AddBehaviour<Receiver>();
+
+  // 300 standing capsules, pivot at the feet, upright like the figures.
+  std::vector<SceneObject*> figures;
+  for (int row = 0; row < 15; ++row) {
+    for (int col = 0; col < 20; ++col) {
+      SceneObject* f = scene->CreateObject("Figure");
+      f->transform().SetPosition(Vec3(-9.5f + float(col), 0.0f, -7.0f + float(row)));
+      auto* rb = f->AddBehaviour<Rigidbody>();
+      rb->SetFreezeRotation(true, false, true);
+      auto* capsule = f->AddBehaviour<CapsuleCollider>();
+      capsule->SetRadius(0.2f);
+      capsule->SetHeight(1.0f);
+      capsule->SetCenter(Vec3(0, 0.5f, 0));
+      figures.push_back(f);
+    }
+  }
+  CutHole(Vec2(-40.0f, 0.0f), 2.0f);  // off the ground: a whole rectangle to settle on
+  ASSERT_TRUE(loop.RunUntil(
+      [&] { return std::all_of(figures.begin(), figures.end(), [&](SceneObject* f) { return Rb(f)->IsSleeping(); }); },
+      600));
+  std::vector<Vec3> rest;
+  for (SceneObject* f : figures) rest.push_back(f->transform().position());
+
+  // The hole crosses the field on a diagonal, one ground rebuild per frame.
+  const float radius = 2.0f;
+  const Vec2 from(-14.0f, -7.0f), to(14.0f, 7.0f);
+  std::vector<Vec2> centres;
+  const int shapesBefore = world.stats().shapes;
+  int shapesMost = 0;
+  for (int frame = 0; frame < 600; ++frame) {
+    const Vec2 c = from + (to - from) * (float(frame) / 599.0f);
+    centres.push_back(c);
+    CutHole(c, radius);
+    loop.Frame(1.0f / 60.0f);
+    shapesMost = std::max(shapesMost, world.stats().shapes);
+  }
+  loop.RunFrames(90);  // the last ones finish falling
+
+  int mustFall = 0, untouched = 0;
+  for (std::size_t i = 0; i < figures.size(); ++i) {
+    const Vec2 at(rest[i].x, rest[i].z);
+    float nearest = 1e9f;
+    for (const Vec2& c : centres) nearest = std::min(nearest, glm::distance(at, c));
+    const int times = receiver->received.count(figures[i]) ? receiver->received[figures[i]] : 0;
+    EXPECT_LE(times, 1) << "figure " << i << " was received more than once";
+    if (nearest <= radius - 0.55f) {  // its centre passed well inside the opening
+      ++mustFall;
+      EXPECT_EQ(times, 1) << "figure " << i << " at " << at.x << ", " << at.y << " did not fall through";
+    } else if (nearest > radius + 0.2f + 0.25f) {  // the opening never reached it
+      ++untouched;
+      EXPECT_EQ(times, 0);
+      EXPECT_LE(glm::distance(figures[i]->transform().position(), rest[i]), 1e-3f)
+          << "figure " << i << " at " << at.x << ", " << at.y << " moved";
+    }
+  }
+  EXPECT_GT(mustFall, 40);
+  EXPECT_GT(untouched, 150);
+  // Each rebuild replaces the ground's one shape; the fallen figures' shapes are gone.
+  EXPECT_LE(shapesMost, shapesBefore);
+  EXPECT_EQ(world.stats().shapes, shapesBefore - static_cast<int>(receiver->received.size()));
+}
+
+}  // namespace

@@ -1,0 +1,177 @@
+// Rigid bodies: gravity, velocity, kinematic bodies, rotation locks, the fixed-step
+// accumulator, compounds, and bodies going in and out of the world.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "engine/core/log.hpp"
+#include "tests/engine/physics/physics_fixture.hpp"
+
+using namespace engine;
+using namespace engine::testing_physics;
+
+namespace {
+
+class RigidbodyTest : public PhysicsFixture {};
+
+TEST_F(RigidbodyTest, FallsUnderGravityStepByStep) {
+  SceneObject* ball = Ball("Ball", Vec3(0, 10, 0), 0.5f);
+  const float dt = 1.0f / 60.0f, g = 9.81f;
+  for (int n = 1; n <= 30; ++n) {
+    loop.Frame(dt);
+    // Semi-implicit Euler: velocity first, then position.
+    EXPECT_NEAR(ball->transform().position().y, 10.0f - g * dt * dt * float(n * (n + 1)) / 2.0f, 1e-4f) << n;
+  }
+  EXPECT_NEAR(Rb(ball)->velocity().y, -g * dt * 30.0f, 1e-4f);
+  EXPECT_EQ(world.stats().steps, 30);
+}
+
+TEST_F(RigidbodyTest, WithoutGravityAVelocityCarriesItExactly) {
+  SceneObject* ball = Ball("Ball", Vec3(0, 10, 0), 0.5f);
+  Rb(ball)->SetUseGravity(false);
+  Rb(ball)->SetVelocity(Vec3(1, 0, 2));
+  loop.RunFrames(60);
+  EXPECT_NEAR(glm::distance(ball->transform().position(), Vec3(1, 10, 2)), 0.0f, 1e-4f);
+}
+
+struct StepCase {
+  float frameTime;
+  int frames;
+  int expectedSteps;
+};
+
+TEST_F(RigidbodyTest, FixedStepsFollowTheAccumulatedTime) {
+  const std::vector<StepCase> cases = {
+      {1.0f / 60.0f, 10, 10},  // one step per frame
+      {1.0f / 30.0f, 10, 20},  // two per frame
+      {1.0f / 120.0f, 10, 5},  // one every other frame
+      {1.0f, 2, 6},            // a stalled frame runs at most three steps, the rest is dropped
+      {0.0f, 5, 0},
+      {-1.0f, 5, 0},
+  };
+  for (const StepCase& c : cases) {
+    const std::int64_t before = world.stats().steps;
+    for (int i = 0; i < c.frames; ++i) world.Simulate(c.frameTime);
+    EXPECT_EQ(world.stats().steps - before, c.expectedSteps) << "frame time " << c.frameTime;
+  }
+}
+
+TEST_F(RigidbodyTest, KinematicBodyFollowsItsTransformAndPushes) {
+  Ground();
+  SceneObject* ball = Ball("Ball", Vec3(2, 0.5f, 0), 0.5f);
+  SceneObject* pusher = scene->CreateObject("Pusher");
+  pusher->transform().SetPosition(Vec3(0, 0.6f, 0));
+  pusher->AddBehaviour<Rigidbody>()->SetKinematic(true);
+  pusher->AddBehaviour<BoxCollider>()->SetSize(Vec3(1, 1, 1));
+  for (int i = 0; i < 60; ++i) {
+    pusher->transform().Translate(Vec3(2.0f / 60.0f, 0, 0));
+    loop.Frame(1.0f / 60.0f);
+  }
+  EXPECT_NEAR(pusher->transform().position().y, 0.6f, 1e-6f);  // gravity does not act on it
+  EXPECT_NEAR(pusher->transform().position().x, 2.0f, 1e-4f);
+  EXPECT_GT(ball->transform().position().x, 2.4f);  // pushed ahead of the box
+}
+
+TEST_F(RigidbodyTest, RotationLocksHoldAgainstSpin) {
+  SceneObject* free = Ball("Free", Vec3(0, 5, 0), 0.5f);
+  SceneObject* locked = Ball("Locked", Vec3(5, 5, 0), 0.5f);
+  for (SceneObject* o : {free, locked}) {
+    Rb(o)->SetUseGravity(false);
+    Rb(o)->SetAngularVelocity(Vec3(0, 3, 0));
+  }
+  Rb(locked)->SetFreezeRotation(false, true, false);
+  loop.RunFrames(30);
+  EXPECT_NEAR(Rb(locked)->angularVelocity().y, 0.0f, 1e-6f);
+  EXPECT_NEAR(std::fabs(glm::dot(locked->transform().rotation(), QuatIdentity())), 1.0f, 1e-6f);
+  EXPECT_GT(std::fabs(Rb(free)->angularVelocity().y), 2.0f);
+  EXPECT_LT(std::fabs(glm::dot(free->transform().rotation(), QuatIdentity())), 0.9f);
+}
+
+TEST_F(RigidbodyTest, CompoundOfChildCollidersRestsAsOneBody) {
+  Ground();
+  // A 3-wide bar made of two boxes on children, centre of mass between them.
+  SceneObject* root = scene->CreateObject("Bar");
+  root->transform().SetPosition(Vec3(0, 2, 0));
+  Rigidbody* rb = root->AddBehaviour<Rigidbody>();
+  rb->SetFreezeRotation(true, true, true);
+  for (float x : {-1.0f, 1.0f}) {
+    SceneObject* part = root->AddChild("Part");
+    part->transform().SetLocalPosition(Vec3(x, 0, 0));
+    part->AddBehaviour<BoxCollider>()->SetSize(Vec3(1, 0.5f, 1));
+  }
+  loop.RunFrames(180);
+  EXPECT_NEAR(root->transform().position().y, 0.25f, 0.02f);
+  EXPECT_NEAR(root->transform().position().x, 0.0f, 1e-3f);
+  EXPECT_NEAR(root->GetBehaviourInChildren<BoxCollider>()->bounds().min().y, 0.0f, 0.02f);
+  EXPECT_EQ(root->children()[0]->GetBehaviour<BoxCollider>()->attachedRigidbody(), rb);
+}
+
+TEST_F(RigidbodyTest, TeleportedBodyStartsFromItsNewPlace) {
+  Ground();
+  SceneObject* ball = Ball("Ball", Vec3(0, 0.5f, 0), 0.5f);
+  loop.RunFrames(200);
+  ASSERT_TRUE(Rb(ball)->IsSleeping());
+  ball->transform().SetPosition(Vec3(5, 3, 0));
+  loop.RunFrames(1);
+  EXPECT_FALSE(Rb(ball)->IsSleeping());
+  EXPECT_NEAR(ball->transform().position().x, 5.0f, 1e-4f);
+  EXPECT_LT(ball->transform().position().y, 3.0f);
+}
+
+TEST_F(RigidbodyTest, RemovingTheSupportWakesSleepingBodies) {
+  SceneObject* ground = Ground();
+  SceneObject* ball = Ball("Ball", Vec3(0, 0.5f, 0), 0.5f);
+  loop.RunFrames(200);
+  ASSERT_TRUE(Rb(ball)->IsSleeping());
+  ground->SetActive(false);
+  loop.RunFrames(30);
+  EXPECT_LT(ball->transform().position().y, -0.5f);
+}
+
+TEST_F(RigidbodyTest, DisabledRigidbodyLeavesItsColliderStaticAndKeepsItsVelocity) {
+  SceneObject* ball = Ball("Ball", Vec3(0, 5, 0), 0.5f);
+  Rigidbody* rb = Rb(ball);
+  rb->SetUseGravity(false);
+  rb->SetVelocity(Vec3(1, 0, 0));
+  loop.RunFrames(30);
+  rb->SetEnabled(false);
+  const Vec3 parked = ball->transform().position();
+  SceneObject* dropped = Ball("Dropped", parked + Vec3(0, 2, 0), 0.25f);
+  loop.RunFrames(90);
+  EXPECT_EQ(ball->transform().position(), parked);
+  EXPECT_GT(dropped->transform().position().y, parked.y);  // it landed on the static ball
+  EXPECT_EQ(ball->GetBehaviour<SphereCollider>()->attachedRigidbody(), nullptr);
+  rb->SetEnabled(true);
+  loop.RunFrames(30);
+  EXPECT_NEAR(ball->transform().position().x, parked.x + 0.5f, 1e-3f);
+}
+
+TEST_F(RigidbodyTest, RejectsAMassThatIsNotPositive) {
+  std::vector<std::string> errors;
+  log::SetSink([&](log::Level l, std::string_view m) {
+    if (l == log::Level::Error) errors.emplace_back(m);
+  });
+  Rigidbody* rb = Rb(Ball("Ball", Vec3(0), 0.5f));
+  rb->SetMass(0.0f);
+  rb->SetMass(std::nanf(""));
+  log::ResetSink();
+  EXPECT_EQ(errors.size(), 2u);
+  EXPECT_EQ(rb->mass(), 1.0f);
+}
+
+TEST_F(RigidbodyTest, IgnoredLayersPassThroughEachOther) {
+  SceneObject* ground = Ground();
+  ground->layer = 9;
+  SceneObject* ghost = Ball("Ghost", Vec3(0, 1, 0), 0.5f);
+  ghost->layer = 8;
+  SceneObject* solid = Ball("Solid", Vec3(3, 1, 0), 0.5f);
+  world.IgnoreLayerCollision(8, 9);
+  EXPECT_TRUE(world.GetIgnoreLayerCollision(9, 8));
+  loop.RunFrames(60);
+  EXPECT_LT(ghost->transform().position().y, -2.0f);
+  EXPECT_NEAR(solid->transform().position().y, 0.5f, 0.02f);
+}
+
+}  // namespace
