@@ -127,9 +127,9 @@ void GlRenderer::Render(Runtime& /*runtime: its live objects are kept in the liv
   glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
-  std::vector<Camera*> cameras = Camera::allCameras();
-  std::stable_sort(cameras.begin(), cameras.end(), [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
-  for (const Camera* c : cameras) {
+  cameras_.assign(Camera::allCameras().begin(), Camera::allCameras().end());
+  std::stable_sort(cameras_.begin(), cameras_.end(), [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
+  for (const Camera* c : cameras_) {
     scene_->Draw(*c, w, h, frame_, stats_);
     stats_.cameras += 1;
   }

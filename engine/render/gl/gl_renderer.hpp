@@ -15,6 +15,7 @@
 
 namespace engine {
 
+class Camera;
 class Runtime;
 class ScenePass;
 class UiPass;
@@ -67,6 +68,7 @@ class GlRenderer {
   std::unique_ptr<UiPass> ui_;
   bool initialized_ = false;
   RenderStats stats_;
+  std::vector<Camera*> cameras_;  // this frame's, in depth order
   std::int64_t frame_ = 0;
   unsigned target_ = 0;  // the framebuffer drawn into
   // Scene targets: multisampled colour and depth, and the single-sampled colour they resolve to.
