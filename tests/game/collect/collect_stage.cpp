@@ -2,6 +2,8 @@
 #include "tests/game/collect/collect_stage.hpp"
 
 #include "engine/scene/scene_object.hpp"
+#include "game/battle/effect_components.hpp"
+#include "game/battle/game_rule_system.hpp"
 #include "game/ecs/ecs_definition.hpp"
 
 namespace collect_test {
@@ -98,6 +100,19 @@ CollectStage::CollectStage() {
   gamePlayUI->coinText = playPanel->AddChild("Coins")->AddBehaviour<engine::Text>();
   stat.gamePlayUI = gamePlayUI;
 
+  pointEffectTemplate = std::make_unique<engine::SceneObject>("PointEffect");
+  auto* pointEntity = pointEffectTemplate->AddBehaviour<Mallow::EntityComponent>();
+  auto* pointEffect = pointEntity->Add<GetPointEffectComponent>();
+  pointEffect->pointText = pointEffectTemplate->AddChild("Label")->AddBehaviour<engine::Text>();
+  pointEffect->rootTransform = &pointEffectTemplate->transform();
+  stat.getPointEffectPrefab = pointEntity;
+  sizeUpEffectTemplate = std::make_unique<engine::SceneObject>("SizeUpEffect");
+  auto* sizeUpEntity = sizeUpEffectTemplate->AddBehaviour<Mallow::EntityComponent>();
+  auto* sizeUp = sizeUpEntity->Add<SizeUpEffectComponent>();
+  sizeUp->rootTransform = &sizeUpEffectTemplate->transform();
+  sizeUp->initScale = Vec3(1.0f);
+  stat.sizeUpEffectPrefab = sizeUpEntity;
+
   idleClip = std::make_shared<engine::AnimationClip>("Idle", 1.0f, true);
   runClip = std::make_shared<engine::AnimationClip>("Run", 1.0f, true);
 }
@@ -154,6 +169,12 @@ std::vector<std::unique_ptr<Mallow::AGameSystem>> CollectStage::CollectSystems()
   s.push_back(std::make_unique<UpgradeSystem>());
   s.push_back(std::make_unique<HoleControlSystem>());
   s.push_back(std::make_unique<CameraMovementSystem>());
+  return s;
+}
+
+std::vector<std::unique_ptr<Mallow::AGameSystem>> CollectStage::CollectSystemsWithRules() {
+  std::vector<std::unique_ptr<Mallow::AGameSystem>> s = CollectSystems();
+  s.insert(s.begin() + 4, std::make_unique<GameRuleSystem>());
   return s;
 }
 

@@ -83,6 +83,8 @@ class CollectStage : public ::testing::Test {
   void Frames(int n) { loop.RunFrames(n); }
 
   static std::vector<std::unique_ptr<Mallow::AGameSystem>> CollectSystems();
+  // The collect systems with the rules in their place (after the hole, before the camera).
+  static std::vector<std::unique_ptr<Mallow::AGameSystem>> CollectSystemsWithRules();
 
   Mallow::GameEvent& bus() { return *master->gameEvent(); }
   Mallow::SaveData& save() { return singleton.saveData; }
@@ -117,6 +119,8 @@ class CollectStage : public ::testing::Test {
   GamePlayUI* gamePlayUI = nullptr;
   std::vector<Mallow::EntityComponent*> figures;
   std::shared_ptr<engine::AnimationClip> idleClip, runClip;
+  // Templates of the points label and the size-up effect, kept out of play.
+  std::unique_ptr<engine::SceneObject> pointEffectTemplate, sizeUpEffectTemplate;
 
   std::unique_ptr<Mallow::MasterSystem> master;
   StageDriver* driver = nullptr;
