@@ -31,6 +31,7 @@ void CharacterMovementSystem::OnStartEnding() {
   // Halfway from the parked hole to the far end of the field, until the first enemy is met.
   const engine::Vec3 h = gameStat->holeTransform->position();
   centorPos = (h + engine::Vec3(0.0f, 0.0f, 40.0f)) * 0.5f;
+  hasTarget_ = true;
 }
 
 void CharacterMovementSystem::OnUpdate(float deltaTime) {
@@ -39,7 +40,10 @@ void CharacterMovementSystem::OnUpdate(float deltaTime) {
   enemyNumbers = 0;
   entityManager->Foreach<CharacterMovementComponentGroup>(
       [this](CharacterMovementComponentGroup& group, float dt) { UpdateMovement(group, dt); }, deltaTime);
-  if (enemyNumbers > 0) centorPos = tmp / static_cast<float>(enemyNumbers);
+  // The player's figures head for where the enemies stood in this pass; a pass without enemies
+  // leaves them no target, so they stand until an enemy is met again.
+  hasTarget_ = enemyNumbers > 0;
+  if (hasTarget_) centorPos = tmp / static_cast<float>(enemyNumbers);
 }
 
 void CharacterMovementSystem::UpdateMovement(CharacterMovementComponentGroup& group, float /*deltaTime*/) {
@@ -50,7 +54,7 @@ void CharacterMovementSystem::UpdateMovement(CharacterMovementComponentGroup& gr
   const engine::Vec3 hole = gameStat->holeTransform->position();
   engine::Vec3 direction;
   if (character->isPlayer) {
-    direction = DirectionTo(position, centorPos);
+    direction = hasTarget_ ? DirectionTo(position, centorPos) : engine::Vec3(0.0f);
   } else {
     direction = DirectionTo(position, hole);
     tmp += position;

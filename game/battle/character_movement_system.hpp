@@ -26,4 +26,8 @@ class CharacterMovementSystem : public Mallow::AGameSystem, public Mallow::IUpda
   void OnGameCleared();
   void OnGameOvered();
   void Finish(bool isPlayerVictory);
+
+  // Whether centorPos is a target: from the attack phase's start until a pass meets no enemy,
+  // and again from the first pass that meets one. Without it the player's figures stand.
+  bool hasTarget_ = false;
 };

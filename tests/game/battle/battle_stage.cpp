@@ -130,10 +130,10 @@ BattleStage::BattleStage(bool withEngineServices) {
   stat.attackUI = attackUI;
 
   idle_ = std::make_shared<engine::AnimationClip>("Idle", 1.0f, true);
-  idle_->AddPositionKey("Root", 0.0f, engine::Vec3(0.0f));
+  idle_->AddPositionKey("", 0.0f, engine::Vec3(0.0f));
   victory_ = std::make_shared<engine::AnimationClip>("Victory", 1.0f, true);
-  victory_->AddPositionKey("Root", 0.0f, engine::Vec3(0.0f));
-  victory_->AddPositionKey("Root", 0.5f, engine::Vec3(0.0f, 0.3f, 0.0f));
+  victory_->AddPositionKey("", 0.0f, engine::Vec3(0.0f));
+  victory_->AddPositionKey("", 0.5f, engine::Vec3(0.0f, 0.3f, 0.0f));
 }
 
 BattleStage::~BattleStage() {
