@@ -1,4 +1,5 @@
-// The collect phase end to end on the real physics, headless: a scripted drag steers the hole
+// The collect phase end to end on the real physics, headless, with the game's touch gestures,
+// pool and rules: a scripted drag steers the hole
 // under a field of figures, they drop through the opening onto the receiver, their points grow
 // the hole, and the rules end the phase when the last one is received or when time runs out.
 #include <map>
@@ -24,7 +25,7 @@ class CollectPhase : public CollectStage {
       for (float x : {-0.3f, 0.3f}) AddFigure(CharacterType::Mini, {x, z});
   }
   void BootAndRecord() {
-    BootAndStart(CollectSystemsWithRules());
+    BootAndStart(GameSystems());
     bus().onRemovedEntity += [this](Mallow::Entity* e) { log.push_back({"removed", e}); };
     bus().onFallItemReceived += [this](FallItemComponent* f) { log.push_back({"received", f->owner}); };
     bus().onTransferPhase += [this] {

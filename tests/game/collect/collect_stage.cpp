@@ -5,6 +5,8 @@
 #include "game/battle/effect_components.hpp"
 #include "game/battle/game_rule_system.hpp"
 #include "game/ecs/ecs_definition.hpp"
+#include "game/services/pool_system.hpp"
+#include "game/services/touch_system.hpp"
 
 namespace collect_test {
 
@@ -31,6 +33,7 @@ CollectStage::CollectStage() {
   Mallow::Singleton::instance = &singleton;
   physics.AttachTo(loop);
   input.Install(loop);
+  events.Install(loop);
   animation.Install(loop);
   script.Attach(input);
   scene = loop.scenes().CreateScene("GameScene");
@@ -172,9 +175,11 @@ std::vector<std::unique_ptr<Mallow::AGameSystem>> CollectStage::CollectSystems()
   return s;
 }
 
-std::vector<std::unique_ptr<Mallow::AGameSystem>> CollectStage::CollectSystemsWithRules() {
+std::vector<std::unique_ptr<Mallow::AGameSystem>> CollectStage::GameSystems() {
   std::vector<std::unique_ptr<Mallow::AGameSystem>> s = CollectSystems();
   s.insert(s.begin() + 4, std::make_unique<GameRuleSystem>());
+  s.insert(s.begin(), std::make_unique<Mallow::PoolSystem>());
+  s.insert(s.begin(), std::make_unique<Mallow::TouchSystem>());
   return s;
 }
 
@@ -182,8 +187,9 @@ void CollectStage::Boot(std::vector<std::unique_ptr<Mallow::AGameSystem>> system
   if (systems.empty()) systems = CollectSystems();
   master = std::make_unique<Mallow::MasterSystem>(&stat, std::move(systems));
   Mallow::GameEvent& e = bus();
-  // The pool's part in a removal: the removed entity's scene object leaves play.
-  e.onRemovedEntity += [](Mallow::Entity* entity) { entity->gameObject->SetActive(false); };
+  // Without the pool, its part in a removal: the removed entity's scene object leaves play.
+  if (!System<Mallow::PoolSystem>())
+    e.onRemovedEntity += [](Mallow::Entity* entity) { entity->gameObject->SetActive(false); };
   Mallow::Entity* holeEntity = stat.holePrefab->ToEntity();
   stat.holeComponent = holeEntity->GetComponent<HoleComponent>();
   e.onSpawnedEntity(stat.receiveItemPrehab->ToEntity());
@@ -193,6 +199,7 @@ void CollectStage::Boot(std::vector<std::unique_ptr<Mallow::AGameSystem>> system
   e.onGameStarted();
   driver = scene->CreateObject("Driver")->AddBehaviour<StageDriver>();
   driver->master = master.get();
+  driver->feedTouches = System<Mallow::TouchSystem>() == nullptr;
 }
 
 void CollectStage::BootAndStart(std::vector<std::unique_ptr<Mallow::AGameSystem>> systems) {

@@ -25,6 +25,7 @@
 #include "engine/render/camera.hpp"
 #include "engine/scene/scene.hpp"
 #include "engine/ui/button.hpp"
+#include "engine/ui/event_system.hpp"
 #include "engine/ui/image.hpp"
 #include "engine/ui/text.hpp"
 #include "game/collect/camera_movement_system.hpp"
@@ -47,8 +48,8 @@ namespace collect_test {
 using engine::Vec2;
 using engine::Vec3;
 
-// Calls the scheduler once per frame, as the game's updater does; before that it turns the
-// input's first touch into the bus's touch events.
+// Calls the scheduler once per frame, as the game's updater does. Without a TouchSystem in the
+// schedule it first turns the input's first touch into the bus's touch events.
 struct StageDriver : engine::Behaviour<StageDriver> {
   Mallow::MasterSystem* master = nullptr;
   bool feedTouches = true;
@@ -83,8 +84,9 @@ class CollectStage : public ::testing::Test {
   void Frames(int n) { loop.RunFrames(n); }
 
   static std::vector<std::unique_ptr<Mallow::AGameSystem>> CollectSystems();
-  // The collect systems with the rules in their place (after the hole, before the camera).
-  static std::vector<std::unique_ptr<Mallow::AGameSystem>> CollectSystemsWithRules();
+  // The game's systems of the collect phase in their schedule order: touch, pool, the collect
+  // systems, the rules (after the hole, before the camera).
+  static std::vector<std::unique_ptr<Mallow::AGameSystem>> GameSystems();
 
   Mallow::GameEvent& bus() { return *master->gameEvent(); }
   Mallow::SaveData& save() { return singleton.saveData; }
@@ -100,6 +102,7 @@ class CollectStage : public ::testing::Test {
   engine::PhysicsWorld physics{loop.runtime()};
   engine::Input input{loop.runtime()};
   engine::AnimationSystem animation{loop.runtime()};
+  engine::EventSystem events{loop.runtime()};
   engine::ScriptedInput script;
   engine::Scene* scene = nullptr;
   Mallow::Singleton singleton;
