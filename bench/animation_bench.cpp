@@ -40,9 +40,9 @@ constexpr int kBones = 10;
 
 // A figure's small skeleton: hips, spine, head, two arms of two bones, a leg of two
 // bones and one of one.
-std::vector<BoneSpec> Bones() {
+std::vector<BoneDesc> Bones() {
   const int parents[kBones] = {-1, 0, 1, 1, 3, 1, 5, 0, 7, 0};
-  std::vector<BoneSpec> bones;
+  std::vector<BoneDesc> bones;
   for (int i = 0; i < kBones; ++i) bones.push_back({"b" + std::to_string(i), parents[i], Vec3(0, 0.2f, 0)});
   return bones;
 }

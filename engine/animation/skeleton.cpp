@@ -8,7 +8,7 @@
 
 namespace engine {
 
-std::vector<Transform*> BuildSkeleton(SceneObject& figure, const std::vector<BoneSpec>& bones) {
+std::vector<Transform*> BuildSkeleton(SceneObject& figure, const std::vector<BoneDesc>& bones) {
   for (std::size_t i = 0; i < bones.size(); ++i) {
     if (bones[i].parent < -1 || bones[i].parent >= static_cast<int>(i)) {
       log::Error("skeleton of '" + figure.name() + "': bone '" + bones[i].name + "' names parent " +
@@ -18,12 +18,12 @@ std::vector<Transform*> BuildSkeleton(SceneObject& figure, const std::vector<Bon
   }
   std::vector<Transform*> out;
   out.reserve(bones.size());
-  for (const BoneSpec& spec : bones) {
-    SceneObject* parent = spec.parent < 0 ? &figure : out[static_cast<std::size_t>(spec.parent)]->sceneObject();
-    Transform& bone = parent->AddChild(spec.name)->transform();
-    bone.SetLocalPosition(spec.localPosition);
-    bone.SetLocalRotation(spec.localRotation);
-    bone.SetLocalScale(spec.localScale);
+  for (const BoneDesc& desc : bones) {
+    SceneObject* parent = desc.parent < 0 ? &figure : out[static_cast<std::size_t>(desc.parent)]->sceneObject();
+    Transform& bone = parent->AddChild(desc.name)->transform();
+    bone.SetLocalPosition(desc.localPosition);
+    bone.SetLocalRotation(desc.localRotation);
+    bone.SetLocalScale(desc.localScale);
     out.push_back(&bone);
   }
   return out;

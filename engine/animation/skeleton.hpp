@@ -11,7 +11,7 @@ namespace engine {
 class SceneObject;
 class Transform;
 
-struct BoneSpec {
+struct BoneDesc {
   std::string name;
   int parent = -1;  // index of an earlier bone; -1 hangs the bone from the figure itself
   Vec3 localPosition{0.0f};
@@ -21,7 +21,7 @@ struct BoneSpec {
 
 // Creates the bones under `figure` and returns their transforms in the order given. Returns an
 // empty list, creating nothing and logging an error, when a parent is not an earlier bone.
-std::vector<Transform*> BuildSkeleton(SceneObject& figure, const std::vector<BoneSpec>& bones);
+std::vector<Transform*> BuildSkeleton(SceneObject& figure, const std::vector<BoneDesc>& bones);
 
 // The path of `bone` under `root` as clips name it ("Hips/Spine"; "" for `root` itself), or
 // "" with an error logged when `bone` is not under `root`.
