@@ -32,27 +32,6 @@ using Mallow::CharacterType;
 using Mallow::Entity;
 using Mallow::EntityComponent;
 
-void TestPool::SetupEvents() {
-  gameFunction->onSpawnEntityFromPool = [this](const EntityComponent* prefab) { return Spawn(prefab); };
-  gameEvent->onRemovedEntity += [](Entity* e) { e->gameObject->SetActive(false); };
-}
-
-Entity* TestPool::Spawn(const EntityComponent* prefab) {
-  std::vector<Entity*>& list = pool[prefab];
-  for (Entity* e : list) {
-    if (!e->gameObject->activeSelf()) {
-      e->gameObject->SetActive(true);
-      return e;
-    }
-  }
-  Entity* e = Mallow::GameFunction::DefaultSpawnEntity(prefab);
-  if (e) {
-    list.push_back(e);
-    ++copies;
-  }
-  return e;
-}
-
 void Trace::OnEventRaised(std::string_view name, std::span<const Mallow::TraceArg> args) {
   raises.push_back({std::string(name), static_cast<long>(engine::Time::frameCount),
                     std::vector<Mallow::TraceArg>(args.begin(), args.end())});
@@ -203,7 +182,7 @@ AttackButton* BattleStage::AddAttackButton(CharacterType type) {
 
 void BattleStage::Start() {
   std::vector<std::unique_ptr<Mallow::AGameSystem>> systems;
-  auto poolSystem = std::make_unique<TestPool>();
+  auto poolSystem = std::make_unique<Mallow::PoolSystem>();
   auto rulesSystem = std::make_unique<GameRuleSystem>();
   auto movementSystem = std::make_unique<CharacterMovementSystem>();
   pool = poolSystem.get();

@@ -1,5 +1,5 @@
 // A small stage for the battle tests: a scene with the parked hole, the battle systems in their
-// schedule order behind a test pool, figure and flight templates, attack buttons, and a trace of
+// schedule order behind the entity pool, figure and flight templates, attack buttons, and a trace of
 // every event raised on the bus. With physics on, the engine's input, UI, physics and animation
 // services run at their frame stages and the systems are updated from a behaviour, as in the game.
 #pragma once
@@ -24,6 +24,7 @@
 #include "game/frame/game_stat.hpp"
 #include "game/frame/level.hpp"
 #include "game/frame/master_system.hpp"
+#include "game/services/pool_system.hpp"
 
 namespace engine {
 class AnimationClip;
@@ -33,16 +34,6 @@ class Text;
 }  // namespace engine
 
 namespace battle_test {
-
-// Keeps every entity made from a template and hands a hidden one out again; hides removed
-// entities. Scheduled where the game's pool is: before every system that spawns.
-class TestPool : public Mallow::AGameSystem {
- public:
-  std::map<const Mallow::EntityComponent*, std::vector<Mallow::Entity*>> pool;
-  int copies = 0;
-  void SetupEvents() override;
-  Mallow::Entity* Spawn(const Mallow::EntityComponent* prefab);
-};
 
 // Every raise on the bus, by name, with the frame it happened in.
 struct Trace : Mallow::EventObserver {
@@ -105,7 +96,7 @@ class BattleStage {
   Level* level = nullptr;
   Mallow::GameStat stat;
   std::unique_ptr<Mallow::MasterSystem> master;
-  TestPool* pool = nullptr;
+  Mallow::PoolSystem* pool = nullptr;
   GameRuleSystem* rules = nullptr;
   CharacterMovementSystem* movement = nullptr;
   Trace trace;

@@ -24,11 +24,12 @@ void Report(CharacterComponent* reporter, CharacterComponent* other) {
 struct CombatStage : BattleStage {
   CombatStage(int playerDamage, int playerHP, int enemyDamage, int enemyHP) {
     AddFigureTemplate({true, CharacterType::Mini, playerDamage, playerHP});
-    AddFigureTemplate({false, CharacterType::Mini, enemyDamage, enemyHP});
+    enemyTemplate = AddFigureTemplate({false, CharacterType::Mini, enemyDamage, enemyHP});
     Start();
     player = SpawnFigure(CharacterType::Mini, {0, 0, 3}, true);
     enemy = SpawnFigure(CharacterType::Mini, {0, 0, 4}, false);
   }
+  const Mallow::EntityComponent* enemyTemplate = nullptr;
   CharacterComponent* player = nullptr;
   CharacterComponent* enemy = nullptr;
 };
@@ -125,7 +126,7 @@ TEST(Combat, ReusedFigureStartsWholeWithOneSetOfContactCallbacks) {
   CharacterComponent* again = s.SpawnFigure(CharacterType::Mini, {2, 0, 45}, false);
   ASSERT_NE(again, nullptr);
   EXPECT_EQ(again->owner, first) << "the pool hands the dead figure out again";
-  EXPECT_EQ(s.pool->copies, 2);
+  EXPECT_EQ(s.pool->pool.at(s.enemyTemplate).size(), 1u);
   EXPECT_EQ(again->currentHP, again->maxHP);
   EXPECT_FALSE(again->isDeath);
   EXPECT_FALSE(again->isPlayer);
