@@ -1,7 +1,10 @@
 // A block pool per component type: the components of one type sit side by side in blocks, so a
-// walk over a group touches few cache lines, and a freed slot is reused by the next component.
+// walk over a group reads them as a stream, and a freed slot is reused by the next component.
+// Blocks grow geometrically (16, 32, ... up to 1024 slots): a type with one instance costs
+// little, a type with thousands gets long runs of neighbours.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <memory>
 #include <new>
@@ -12,13 +15,14 @@ namespace Mallow {
 template <class T>
 class ComponentPool {
  public:
-  static constexpr std::size_t kSlotsPerBlock = 64;
+  static constexpr std::size_t kFirstBlock = 16;
+  static constexpr std::size_t kLargestBlock = 1024;
 
   static void* Allocate() { return Instance().Take(); }
   static void Deallocate(void* p) noexcept { Instance().Give(p); }
 
   // Slots made so far and slots free, for tests and statistics.
-  static std::size_t capacity() { return Instance().blocks_.size() * kSlotsPerBlock; }
+  static std::size_t capacity() { return Instance().capacity_; }
   static std::size_t available() {
     std::size_t n = 0;
     for (Slot* s = Instance().free_; s; s = s->next) ++n;
@@ -49,10 +53,12 @@ class ComponentPool {
     free_ = s;
   }
   void Grow() {
-    blocks_.push_back(std::make_unique<Slot[]>(kSlotsPerBlock));
+    const std::size_t size = capacity_ == 0 ? kFirstBlock : std::min(capacity_, kLargestBlock);
+    blocks_.push_back(std::make_unique<Slot[]>(size));
+    capacity_ += size;
     Slot* block = blocks_.back().get();
     // Thread the new slots so that they are handed out in address order.
-    for (std::size_t i = kSlotsPerBlock; i-- > 0;) {
+    for (std::size_t i = size; i-- > 0;) {
       block[i].next = free_;
       free_ = &block[i];
     }
@@ -60,6 +66,7 @@ class ComponentPool {
 
   std::vector<std::unique_ptr<Slot[]>> blocks_;
   Slot* free_ = nullptr;
+  std::size_t capacity_ = 0;
 };
 
 }  // namespace Mallow

@@ -1,8 +1,11 @@
-// An append-only array in fixed segments: an element never moves once made, so a reference
-// to it stays valid while others are appended (a walk may file entities as it goes).
+// An append-only array in segments that never move: a reference to an element stays valid
+// while others are appended (a walk may file entities as it goes). Segment s holds
+// kFirst x 2^s elements, so a small array costs one small segment and a large one is read as a
+// few long runs.
 #pragma once
 
 #include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <new>
 #include <utility>
@@ -10,31 +13,28 @@
 
 namespace Mallow {
 
-template <class T, std::size_t SegmentBits = 7>
+template <class T, std::size_t FirstBits = 5>
 class SegmentedArray {
  public:
-  static constexpr std::size_t kSegmentSize = std::size_t{1} << SegmentBits;
-  static constexpr std::size_t kMask = kSegmentSize - 1;
+  static constexpr std::size_t kFirst = std::size_t{1} << FirstBits;
 
   SegmentedArray() = default;
   SegmentedArray(const SegmentedArray&) = delete;
   SegmentedArray& operator=(const SegmentedArray&) = delete;
   ~SegmentedArray() {
     clear();
-    for (T* s : segments_) Free(s);
+    for (std::size_t s = 0; s < segments_.size(); ++s) Free(segments_[s], s);
   }
 
   std::size_t size() const { return size_; }
   bool empty() const { return size_ == 0; }
 
-  T& operator[](std::size_t i) { return segments_[i >> SegmentBits][i & kMask]; }
-  const T& operator[](std::size_t i) const { return segments_[i >> SegmentBits][i & kMask]; }
+  T& operator[](std::size_t i) { return At(i); }
+  const T& operator[](std::size_t i) const { return const_cast<SegmentedArray*>(this)->At(i); }
 
   template <class... Args>
   T& emplace_back(Args&&... args) {
-    const std::size_t s = size_ >> SegmentBits;
-    if (s == segments_.size()) segments_.push_back(Allocate());
-    T* slot = segments_[s] + (size_ & kMask);
+    T* slot = &SlotFor(size_);
     ::new (static_cast<void*>(slot)) T(std::forward<Args>(args)...);
     ++size_;
     return *slot;
@@ -42,7 +42,7 @@ class SegmentedArray {
 
   // Destroys every element; the segments are kept for reuse.
   void clear() {
-    for (std::size_t i = size_; i-- > 0;) (*this)[i].~T();
+    for (std::size_t i = size_; i-- > 0;) At(i).~T();
     size_ = 0;
   }
 
@@ -50,18 +50,34 @@ class SegmentedArray {
   // again for each segment, so f may append (the new elements lie beyond n).
   template <class F>
   void ForFirst(std::size_t n, F&& f) {
-    for (std::size_t base = 0, s = 0; base < n; base += kSegmentSize, ++s) {
+    for (std::size_t s = 0, base = 0; base < n; base += SegmentSize(s), ++s) {
       T* segment = segments_[s];
-      const std::size_t count = std::min(kSegmentSize, n - base);
+      const std::size_t count = std::min(SegmentSize(s), n - base);
       for (std::size_t j = 0; j < count; ++j) f(segment[j]);
     }
   }
 
  private:
-  static T* Allocate() {
-    return static_cast<T*>(::operator new(sizeof(T) * kSegmentSize, std::align_val_t{alignof(T)}));
+  static constexpr std::size_t SegmentSize(std::size_t s) { return kFirst << s; }
+  // Segment s starts at kFirst x (2^s - 1).
+  static std::size_t SegmentOf(std::size_t i) { return std::bit_width((i >> FirstBits) + 1) - 1; }
+
+  T& At(std::size_t i) {
+    const std::size_t s = SegmentOf(i);
+    return segments_[s][i - (SegmentSize(s) - kFirst)];
   }
-  static void Free(T* s) { ::operator delete(s, std::align_val_t{alignof(T)}); }
+  T& SlotFor(std::size_t i) {
+    const std::size_t s = SegmentOf(i);
+    if (s == segments_.size()) segments_.push_back(Allocate(s));
+    return segments_[s][i - (SegmentSize(s) - kFirst)];
+  }
+
+  static T* Allocate(std::size_t s) {
+    return static_cast<T*>(::operator new(sizeof(T) * SegmentSize(s), std::align_val_t{alignof(T)}));
+  }
+  static void Free(T* segment, std::size_t s) {
+    ::operator delete(segment, sizeof(T) * SegmentSize(s), std::align_val_t{alignof(T)});
+  }
 
   std::vector<T*> segments_;
   std::size_t size_ = 0;
