@@ -6,10 +6,20 @@
 // steps, moved bodies are copied back into their transforms, and then the contacts that began
 // or ended in that step are reported to the scene behaviours of the colliders' objects (and of
 // the rigidbody's object when that is another one): OnTriggerEnter / OnTriggerExit when one of
-// the two is a trigger, OnCollisionEnter otherwise. Each begin and each end is reported once.
+// the two is a trigger, OnCollisionEnter otherwise. Each begin and each end is reported once:
+// a contact begins when the two shapes touch and ends once they are more than Bullet's contact
+// breaking threshold (2 cm) apart, and a body that falls asleep keeps its contacts.
 // A collider that is disabled, or whose object is deactivated, leaves the world at once: its
 // contacts end silently, and no report naming it is delivered afterwards, not even one that
-// was already due in the same step.
+// was already due in the same step. Reports go to enabled behaviours only.
+//
+// Which pairs meet: one of the two is a dynamic rigidbody, or one is a trigger and they are not
+// both static; and their layers must meet in the layer matrix (a compound
+// body meets by its rigidbody object's layer; casts test each collider's own layer). A static
+// collider moved by its transform wakes the bodies around its old and new place, so a moving
+// trigger also finds figures that were asleep.
+//
+// The world must be destroyed before the runtime it serves.
 #pragma once
 
 #include <array>

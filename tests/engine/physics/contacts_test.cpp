@@ -122,6 +122,34 @@ TEST_F(ContactsTest, NothingIsReportedAboutADeactivatedObject) {
   EXPECT_EQ(zoneLog->events, (std::vector<std::string>{"enter:Ball", "enter:Ball"}));
 }
 
+TEST_F(ContactsTest, FallingAsleepInsideATriggerEndsNothing) {
+  Ground();
+  SceneObject* zone = StaticBox("Zone", Vec3(0, 1, 0), Vec3(3, 2, 3), true);
+  auto* zoneLog = zone->AddBehaviour<ContactLog>();
+  SceneObject* ball = Ball("Ball", Vec3(0, 1.5f, 0), 0.5f);
+  loop.RunFrames(400);
+  EXPECT_TRUE(Rb(ball)->IsSleeping());
+  EXPECT_EQ(zoneLog->events, std::vector<std::string>{"enter:Ball"});
+  Rb(ball)->SetVelocity(Vec3(4, 0, 0));  // rolls out: now it leaves
+  loop.RunFrames(60);
+  EXPECT_EQ(zoneLog->events, (std::vector<std::string>{"enter:Ball", "exit:Ball"}));
+}
+
+TEST_F(ContactsTest, MovedStaticTriggerFindsSleepingBodies) {
+  Ground();
+  SceneObject* ball = Ball("Ball", Vec3(0, 0.5f, 0), 0.5f);
+  auto* ballLog = ball->AddBehaviour<ContactLog>();
+  SceneObject* zone = StaticBox("Zone", Vec3(-6, 1, 0), Vec3(2, 2, 2), true);
+  loop.RunFrames(200);
+  ASSERT_TRUE(Rb(ball)->IsSleeping());
+  // The zone slides over the resting ball and on past it, moved by its transform only.
+  for (int i = 0; i < 120; ++i) {
+    zone->transform().Translate(Vec3(0.1f, 0, 0));
+    loop.Frame(1.0f / 60.0f);
+  }
+  EXPECT_EQ(ballLog->events, (std::vector<std::string>{"hit:Ground", "enter:Zone", "exit:Zone"}));
+}
+
 // Hides whatever enters it, as the receiver of falling figures does.
 struct HideOnEnter : Behaviour<HideOnEnter> {
   void OnTriggerEnter(Collider& other) override { other.sceneObject()->SetActive(false); }

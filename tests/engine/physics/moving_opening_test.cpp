@@ -80,6 +80,21 @@ TEST_F(MovingOpeningTest, GroundMeshLinesUpWithTheFlatShape) {
   EXPECT_EQ(world.stats().shapes, 1);
 }
 
+TEST_F(MovingOpeningTest, FiguresHearOfTheGroundOnceWhileItIsRebuiltUnderThem) {
+  CutHole(Vec2(-40.0f, 0.0f), 1.5f);
+  std::vector<ContactLog*> logs;
+  for (int i = 0; i < 4; ++i) {
+    SceneObject* f = Ball("Figure", Vec3(-3.0f + 2.0f * float(i), 0.3f + 0.5f * float(i), 0.0f), 0.3f);
+    logs.push_back(f->AddBehaviour<ContactLog>());
+  }
+  // Landing, settling and sleeping while the ground is swapped every frame, the hole far away.
+  for (int frame = 0; frame < 300; ++frame) {
+    CutHole(Vec2(-40.0f, float(frame % 7)), 1.5f);
+    loop.Frame(1.0f / 60.0f);
+  }
+  for (ContactLog* log : logs) EXPECT_EQ(log->events, std::vector<std::string>{"hit:GroundMesh"});
+}
+
 TEST_F(MovingOpeningTest, FiguresOverTheSweepingHoleFallAndTheRestStayPut) {
   SceneObject* below = StaticBox("Receiver", Vec3(0, -4, 0), Vec3(60, 2, 60), true);
   auto* receiver = below->AddBehaviour<Receiver>();

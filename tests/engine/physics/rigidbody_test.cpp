@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -172,6 +173,36 @@ TEST_F(RigidbodyTest, IgnoredLayersPassThroughEachOther) {
   loop.RunFrames(60);
   EXPECT_LT(ghost->transform().position().y, -2.0f);
   EXPECT_NEAR(solid->transform().position().y, 0.5f, 0.02f);
+}
+
+TEST(PhysicsWorldLifetime, TakesInWhatIsInPlayAndLetsGoWhenDestroyed) {
+  FrameLoop loop;
+  Scene* scene = loop.scenes().CreateScene("S");
+  SceneObject* ground = scene->CreateObject("Ground");
+  ground->transform().SetPosition(Vec3(0, -0.5f, 0));
+  ground->AddBehaviour<BoxCollider>()->SetSize(Vec3(10, 1, 10));
+  SceneObject* ball = scene->CreateObject("Ball");
+  ball->transform().SetPosition(Vec3(0, 2, 0));
+  ball->AddBehaviour<Rigidbody>();
+  auto* sphere = ball->AddBehaviour<SphereCollider>();
+  EXPECT_FALSE(sphere->inWorld());
+
+  auto world = std::make_unique<PhysicsWorld>(loop.runtime());
+  world->AttachTo(loop);
+  EXPECT_EQ(loop.runtime().GetService<PhysicsWorld>(), world.get());
+  loop.RunFrames(120);
+  EXPECT_NEAR(ball->transform().position().y, 0.5f, 0.02f);
+  EXPECT_TRUE(sphere->inWorld());
+
+  world.reset();  // the hook goes quiet, the behaviours are let go
+  EXPECT_EQ(loop.runtime().GetService<PhysicsWorld>(), nullptr);
+  EXPECT_FALSE(sphere->inWorld());
+  ball->transform().SetPosition(Vec3(0, 5, 0));
+  loop.RunFrames(10);
+  sphere->SetEnabled(false);
+  SceneObject::Destroy(ball);
+  loop.RunFrames(1);
+  EXPECT_EQ(scene->roots().size(), 1u);
 }
 
 }  // namespace
