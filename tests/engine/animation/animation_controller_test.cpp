@@ -70,6 +70,29 @@ TEST_F(ControllerTest, PlayAtANormalisedTimePosesLikeSamplingTheClip) {
   }
 }
 
+// What a bake tool's routine does: play at a time, wait one frame, read the pose.
+struct Sampler : Behaviour<Sampler> {
+  AnimationController* controller = nullptr;
+  std::vector<float> seen;
+  void Start() override { StartRoutine(Run()); }  // inside a frame, as a tool's start-up is
+  Routine Run() {
+    controller->speed = 0.0f;
+    for (int f = 0; f < 4; ++f) {
+      controller->Play("Run", 0, f / 4.0f);
+      co_await NextFrame{};
+      seen.push_back(controller->sceneObject()->Find("Arm")->transform().localPosition().x);
+    }
+  }
+};
+
+TEST_F(ControllerTest, ARoutineThatPlaysAndWaitsAFrameSeesThePose) {
+  AnimationController* c = MakeFigure("Figure", {{"Run", Slide("Run", 1, 9, 2, false)}});
+  auto* sampler = c->sceneObject()->AddBehaviour<Sampler>();
+  sampler->controller = c;
+  loop.RunFrames(5);
+  EXPECT_EQ(sampler->seen, (std::vector<float>{1, 3, 5, 7}));
+}
+
 TEST_F(ControllerTest, CrossFadeBlendsWeightsLinearlyOverTheTargetsNormalisedTime) {
   // The source holds x = 0, the target x = 10; the target is 2 s long, so a fade of 0.25 of its
   // normalised time lasts 0.5 s = 30 frames.
