@@ -5,17 +5,20 @@
 
 namespace engine {
 
+namespace {
+// One counter for every transform: a stamp is never reused, even across re-parenting.
+unsigned g_versionCounter = 0;
+}  // namespace
+
 void Transform::MarkDirty() {
-  ++localVersion_;
+  localVersion_ = ++g_versionCounter;
   dirty_ = true;
   for (Transform* c : children_) c->MarkDirty();
 }
 
-unsigned Transform::version() const {
-  unsigned v = localVersion_;
-  for (const Transform* p = parent_; p; p = p->parent_) v += p->localVersion_;
-  return v;
-}
+// A change of an ancestor re-stamps the whole subtree (MarkDirty recurses), so the own
+// stamp already covers the parent chain.
+unsigned Transform::version() const { return localVersion_; }
 
 void Transform::SetLocalPosition(const Vec3& p) {
   localPosition_ = p;
