@@ -1,5 +1,5 @@
 // The test stage's scene, systems and bootstrap steps.
-#include "tests/game/collect/collect_stage.hpp"
+#include "tests/game/collect/stage.hpp"
 
 #include "engine/scene/scene_object.hpp"
 #include "game/battle/effect_components.hpp"
@@ -28,7 +28,7 @@ void StageDriver::Update() {
   master->OnUpdate(engine::Time::deltaTime);
 }
 
-CollectStage::CollectStage() {
+Stage::Stage() {
   Mallow::ECSDefinition::Init();
   Mallow::Singleton::instance = &singleton;
   physics.AttachTo(loop);
@@ -120,12 +120,12 @@ CollectStage::CollectStage() {
   runClip = std::make_shared<engine::AnimationClip>("Run", 1.0f, true);
 }
 
-CollectStage::~CollectStage() {
+Stage::~Stage() {
   master.reset();
   Mallow::Singleton::instance = nullptr;
 }
 
-UpgradeButton* CollectStage::AddOffer(engine::SceneObject* panel, UpgradeType type, int price) {
+UpgradeButton* Stage::AddOffer(engine::SceneObject* panel, UpgradeType type, int price) {
   engine::SceneObject* o = panel->AddChild(std::string("Offer") + std::string(ToString(type)));
   auto* offer = o->AddBehaviour<UpgradeButton>();
   offer->button = o->AddBehaviour<engine::Button>();
@@ -140,7 +140,7 @@ UpgradeButton* CollectStage::AddOffer(engine::SceneObject* panel, UpgradeType ty
   return offer;
 }
 
-Mallow::EntityComponent* CollectStage::AddFigure(Mallow::CharacterType type, Vec2 at, int point) {
+Mallow::EntityComponent* Stage::AddFigure(Mallow::CharacterType type, Vec2 at, int point) {
   const float size = FigureSize(type);
   engine::SceneObject* o = scene->CreateObject("Figure" + std::to_string(figures.size()));
   o->transform().SetPosition(Vec3(at.x, size * 0.5f + 0.01f, at.y));
@@ -165,7 +165,7 @@ Mallow::EntityComponent* CollectStage::AddFigure(Mallow::CharacterType type, Vec
   return entity;
 }
 
-std::vector<std::unique_ptr<Mallow::AGameSystem>> CollectStage::CollectSystems() {
+std::vector<std::unique_ptr<Mallow::AGameSystem>> Stage::CollectSystems() {
   std::vector<std::unique_ptr<Mallow::AGameSystem>> s;
   s.push_back(std::make_unique<FallItemSystem>());
   s.push_back(std::make_unique<FallItemMovementSystem>());
@@ -175,7 +175,7 @@ std::vector<std::unique_ptr<Mallow::AGameSystem>> CollectStage::CollectSystems()
   return s;
 }
 
-std::vector<std::unique_ptr<Mallow::AGameSystem>> CollectStage::GameSystems() {
+std::vector<std::unique_ptr<Mallow::AGameSystem>> Stage::GameSystems() {
   std::vector<std::unique_ptr<Mallow::AGameSystem>> s = CollectSystems();
   s.insert(s.begin() + 4, std::make_unique<GameRuleSystem>());
   s.insert(s.begin(), std::make_unique<Mallow::PoolSystem>());
@@ -183,7 +183,7 @@ std::vector<std::unique_ptr<Mallow::AGameSystem>> CollectStage::GameSystems() {
   return s;
 }
 
-void CollectStage::Boot(std::vector<std::unique_ptr<Mallow::AGameSystem>> systems) {
+void Stage::Boot(std::vector<std::unique_ptr<Mallow::AGameSystem>> systems) {
   if (systems.empty()) systems = CollectSystems();
   master = std::make_unique<Mallow::MasterSystem>(&stat, std::move(systems));
   Mallow::GameEvent& e = bus();
@@ -202,7 +202,7 @@ void CollectStage::Boot(std::vector<std::unique_ptr<Mallow::AGameSystem>> system
   driver->feedTouches = System<Mallow::TouchSystem>() == nullptr;
 }
 
-void CollectStage::BootAndStart(std::vector<std::unique_ptr<Mallow::AGameSystem>> systems) {
+void Stage::BootAndStart(std::vector<std::unique_ptr<Mallow::AGameSystem>> systems) {
   Boot(std::move(systems));
   PressStart();
 }
