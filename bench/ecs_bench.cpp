@@ -1,6 +1,7 @@
 // The entity store's walk against a plain loop: one system-style update over a two-component
 // group (the figure's movement speed from its combat record), and the same update over a
-// std::vector holding the same two components by value.
+// std::vector holding the same two components by value. Also a raise of a bus event (with its
+// trace test, no observer set) against a raise of the engine's plain multicast list.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -63,8 +64,32 @@ void plain_loop(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * n);
 }
 
+// Three handlers, as an event of the game typically has.
+template <class List>
+void RaiseThreeHandlers(benchmark::State& state, List& list) {
+  int sum = 0;
+  for (int i = 0; i < 3; ++i) list += [&sum](int p) { sum += p; };
+  for (auto _ : state) {
+    list(1);
+    benchmark::DoNotOptimize(sum);
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+
+void multicast_raise(benchmark::State& state) {
+  engine::Multicast<int> list;
+  RaiseThreeHandlers(state, list);
+}
+
+void event_raise(benchmark::State& state) {
+  GameEvent bus;
+  RaiseThreeHandlers(state, bus.onGetPoint);
+}
+
 }  // namespace
 
+BENCHMARK(multicast_raise);
+BENCHMARK(event_raise);
 BENCHMARK(ecs_walk)->Arg(1000)->Arg(10000)->Arg(100000);
 BENCHMARK(plain_loop)->Arg(1000)->Arg(10000)->Arg(100000);
 
