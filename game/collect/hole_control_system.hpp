@@ -65,6 +65,5 @@ class HoleControlSystem : public Mallow::AGameSystem, public Mallow::IUpdateSyst
   HoleComponent& hole() const;
   void KeepHoleOnGround();
 
-  std::vector<engine::Vec2> fieldOutline_;  // the ground's outline in world x, z
-  std::unique_ptr<engine::Mesh> spareMesh_;  // the mesh replaced last, reused for the next build
+  std::vector<engine::Vec2> fieldOutline_;  // the ground's outline in world x, z: where the hole may go
 };

@@ -1,6 +1,10 @@
 // The opening in the ground: the hole path in the flat model, the rebuilt collision mesh, and
 // the layout that makes both meet the hole the player sees.
+#include <limits>
 #include <optional>
+#include <string>
+
+#include "engine/core/log.hpp"
 
 #include "tests/game/collect/collect_stage.hpp"
 
@@ -94,6 +98,24 @@ TEST_F(GroundOpening, ABoughtSizeWidensTheOpeningOnlyAtTheFirstMove) {
   const Vec3 moved = holePosition();
   EXPECT_FALSE(Solid(moved.x + 1.3f, moved.z));
   EXPECT_TRUE(Solid(moved.x + 1.6f, moved.z));
+}
+
+TEST_F(GroundOpening, AShapeThatCannotBeBuiltKeepsTheLastGoodGround) {
+  std::vector<std::string> errors;
+  engine::log::SetSink([&](engine::log::Level level, std::string_view m) {
+    if (level == engine::log::Level::Error) errors.emplace_back(m);
+  });
+  Boot();
+  system().UpdateHoleShape();
+  const engine::Mesh* good = system().generateMesh.get();
+  ASSERT_TRUE(good);
+  holeComponent->radius = std::numeric_limits<float>::quiet_NaN();
+  system().UpdateHoleShape();
+  engine::log::ResetSink();
+  EXPECT_FALSE(errors.empty());
+  EXPECT_EQ(system().generateMesh.get(), good);
+  EXPECT_EQ(groundMesh->sharedMesh(), good);
+  EXPECT_TRUE(Solid(5.0f, 5.0f));  // the field did not vanish under the figures
 }
 
 TEST_F(GroundOpening, LayoutPlacesBothCollidersInWorldUnits) {
