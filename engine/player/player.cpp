@@ -7,9 +7,10 @@
 
 #include "engine/player/gl_window.hpp"
 #include "engine/player/png_file.hpp"
-#if SINKHOLE_WITH_PHYSICS
+#include "engine/animation/animation_system.hpp"
+#include "engine/audio/audio_service.hpp"
+#include "engine/device/desktop_device.hpp"
 #include "engine/physics/physics_world.hpp"
-#endif
 #include "engine/render/gl/gl_renderer.hpp"
 #include "engine/ui/event_system.hpp"
 #include "engine/ui/screen.hpp"
@@ -31,16 +32,22 @@ bool HasDisplay() {
 Player::Player() : events_(std::make_unique<EventSystem>(loop_.runtime())) {
   input_.Install(loop_);
   events_->Install(loop_);
-#if SINKHOLE_WITH_PHYSICS
-  physics_ = {new PhysicsWorld(loop_.runtime()), [](PhysicsWorld* w) { delete w; }};
+  physics_ = std::make_unique<PhysicsWorld>(loop_.runtime());
   physics_->AttachTo(loop_);
-#endif
+  animation_ = std::make_unique<AnimationSystem>(loop_.runtime());
+  animation_->Install(loop_);
+  // Without a sound card the service stays silent and sources keep time by the engine clock.
+  audio_ = std::make_unique<AudioService>(loop_.runtime());
+  android::DesktopDevice::Instance().Install(loop_);
   loop_.AddHook(FrameStage::Render, [this](float) {
     if (renderer_ && (!drawThisFrame_ || drawThisFrame_())) Draw();
   });
 }
 
 Player::~Player() {
+  audio_.reset();
+  animation_.reset();
+  physics_.reset();
   renderer_.reset();  // its GL objects go while the context lives
   window_.reset();
   if (sdlVideo_) SDL_QuitSubSystem(SDL_INIT_VIDEO);

@@ -18,6 +18,8 @@ class EventSystem;
 class GlRenderer;
 class GlWindow;
 class PhysicsWorld;
+class AnimationSystem;
+class AudioService;
 
 struct PlayerSettings {
   bool windowed = true;   // false: headless
@@ -42,8 +44,10 @@ class Player {
   Runtime& runtime() { return loop_.runtime(); }
   Input& input() { return input_; }
   EventSystem& eventSystem() { return *events_; }
-  // The physics world, stepped at the Physics stage; null when the engine has no physics.
+  // The physics world, stepped at the Physics stage.
   PhysicsWorld* physics() const { return physics_.get(); }
+  AnimationSystem& animation() { return *animation_; }
+  AudioService& audio() { return *audio_; }
   GlWindow* window() const { return window_.get(); }
   bool drawing() const { return renderer_ != nullptr; }
   int width() const { return width_; }    // drawable pixels
@@ -68,8 +72,9 @@ class Player {
   FrameLoop loop_;  // first: the runtime outlives every module below
   Input input_{loop_.runtime()};
   std::unique_ptr<EventSystem> events_;
-  // A deleter of its own: this header compiles whether or not the physics module is built in.
-  std::unique_ptr<PhysicsWorld, void (*)(PhysicsWorld*)> physics_{nullptr, nullptr};
+  std::unique_ptr<PhysicsWorld> physics_;
+  std::unique_ptr<AnimationSystem> animation_;
+  std::unique_ptr<AudioService> audio_;
   bool sdlVideo_ = false;
   std::unique_ptr<GlWindow> window_;
   std::unique_ptr<GlRenderer> renderer_;  // after the window: freed while its context lives
