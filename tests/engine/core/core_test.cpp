@@ -1,0 +1,109 @@
+// Engine core: multicast raise semantics, random ranges, the log sink.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "engine/core/log.hpp"
+#include "engine/core/multicast.hpp"
+#include "engine/core/random.hpp"
+
+namespace {
+
+// Counts heap allocations made by this test program, to show that a raise makes none.
+std::size_t g_allocations = 0;
+
+}  // namespace
+
+// The replaced pair is malloc/free underneath, which GCC cannot see through.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void* operator new(std::size_t n) {
+  ++g_allocations;
+  if (void* p = std::malloc(n ? n : 1)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+
+namespace {
+
+using engine::Multicast;
+
+TEST(MulticastTest, RunsInSubscriptionOrderAndTwiceWhenAddedTwice) {
+  std::vector<int> calls;
+  Multicast<int> m;
+  auto a = [&](int v) { calls.push_back(v * 10 + 1); };
+  m += a;
+  m += [&](int v) { calls.push_back(v * 10 + 2); };
+  m += a;
+  m(3);
+  EXPECT_EQ(calls, (std::vector<int>{31, 32, 31}));
+}
+
+TEST(MulticastTest, ARaiseRunsTheListItBeganWith) {
+  Multicast<> m;
+  std::vector<std::string> calls;
+  m += [&] {
+    calls.push_back("first clears");
+    m.Clear();
+    m += [&] { calls.push_back("added during the raise"); };
+  };
+  m += [&] { calls.push_back("second still runs"); };
+  m();
+  EXPECT_EQ(calls, (std::vector<std::string>{"first clears", "second still runs"}));
+  calls.clear();
+  m();
+  EXPECT_EQ(calls, (std::vector<std::string>{"added during the raise"}));
+}
+
+TEST(MulticastTest, RaisingAllocatesNothingAndEmptyDoesNothing) {
+  Multicast<int, float> empty;
+  empty(1, 2.0f);
+  int sum = 0;
+  Multicast<int, float> m;
+  for (int i = 0; i < 4; ++i) m += [&sum](int a, float) { sum += a; };
+  const std::size_t before = g_allocations;
+  for (int i = 0; i < 1000; ++i) m(1, 0.5f);
+  EXPECT_EQ(g_allocations, before);
+  EXPECT_EQ(sum, 4000);
+}
+
+TEST(RandomTest, RangesKeepTheirBounds) {
+  engine::random::Seed(7);
+  bool sawLow = false, sawHigh = false;
+  for (int i = 0; i < 2000; ++i) {
+    const int v = engine::random::Range(0, 3);
+    ASSERT_GE(v, 0);
+    ASSERT_LT(v, 3) << "the upper bound is excluded for integers";
+    sawLow |= v == 0;
+    sawHigh |= v == 2;
+    const float f = engine::random::Range(-1.0f, 1.0f);
+    ASSERT_GE(f, -1.0f);
+    ASSERT_LE(f, 1.0f);
+  }
+  EXPECT_TRUE(sawLow && sawHigh);
+  EXPECT_EQ(engine::random::Range(5, 5), 5) << "an empty range gives its lower bound";
+}
+
+TEST(RandomTest, ASeedRepeatsTheSequence) {
+  engine::random::Seed(42);
+  std::vector<int> a;
+  for (int i = 0; i < 20; ++i) a.push_back(engine::random::Range(0, 1000));
+  engine::random::Seed(42);
+  for (int i = 0; i < 20; ++i) EXPECT_EQ(engine::random::Range(0, 1000), a[i]);
+}
+
+TEST(LogTest, LinesReachTheInstalledSink) {
+  std::vector<std::pair<engine::log::Level, std::string>> lines;
+  engine::log::SetSink([&](engine::log::Level l, std::string_view m) { lines.emplace_back(l, std::string(m)); });
+  engine::log::Warning("careful");
+  engine::log::Error("broken");
+  engine::log::ResetSink();
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0].first, engine::log::Level::Warning);
+  EXPECT_EQ(lines[1].second, "broken");
+}
+
+}  // namespace
