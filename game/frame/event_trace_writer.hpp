@@ -1,0 +1,57 @@
+// The event trace as JSON lines: one line per event raised on the game's bus, with the frame,
+// the event's name as the code spells it and its arguments.
+//
+//   {"frame":3,"event":"onSpawnedEntity","args":[{"type":"Entity","name":"Hole","id":2}]}
+//
+// Arguments: numbers and booleans as they are, positions as [x,y,z], enums by name, an entity
+// (or a component, by its entity) as its scene object's name and an id that stays the entity's
+// for the whole run, other objects by type and scene object name, null as null.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <span>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include "game/frame/event_trace.hpp"
+
+namespace engine {
+class SceneManager;
+}
+
+namespace Mallow {
+
+class EventTraceWriter : public EventObserver {
+ public:
+  // Writes to `file` (not owned; flushed line by line). With `scenes`, the writer learns when a
+  // replacing load has destroyed every entity, so a new entity at a reused address gets an id
+  // of its own; the scene manager must outlive the writer.
+  explicit EventTraceWriter(std::FILE* file, engine::SceneManager* scenes = nullptr);
+  ~EventTraceWriter() override;
+  EventTraceWriter(const EventTraceWriter&) = delete;
+  EventTraceWriter& operator=(const EventTraceWriter&) = delete;
+
+  void OnEventRaised(std::string_view eventName, std::span<const TraceArg> args) override;
+
+  // The line for one raise, without the newline.
+  std::string Line(std::int64_t frame, std::string_view eventName, std::span<const TraceArg> args);
+  // The entities seen so far are gone: later ones get new ids.
+  void ForgetEntities() { ids_.clear(); }
+
+  int lines() const { return lines_; }
+  bool failed() const { return failed_; }
+
+ private:
+  int IdOf(const Entity* entity);
+
+  std::FILE* file_;
+  engine::SceneManager* scenes_;
+  std::unordered_map<const Entity*, int> ids_;
+  int nextId_ = 1;
+  int lines_ = 0;
+  bool failed_ = false;
+};
+
+}  // namespace Mallow

@@ -1,0 +1,222 @@
+// GameMain: the stage's boot, the transfer to the attack phase, the stage end and the reload.
+#include "game/frame/game_main.hpp"
+
+#include "engine/core/log.hpp"
+#include "engine/core/random.hpp"
+#include "engine/core/time.hpp"
+#include "engine/geometry2d/polygon_collider_2d.hpp"
+#include "engine/physics/mesh_collider.hpp"
+#include "engine/render/camera.hpp"
+#include "engine/scene/clone_map.hpp"
+#include "engine/scene/runtime.hpp"
+#include "engine/scene/scene_object.hpp"
+#include "engine/ui/button.hpp"
+#include "game/collect/fall_item_movement_system.hpp"
+#include "game/collect/fall_item_system.hpp"
+#include "game/battle/attack_ui.hpp"
+#include "game/collect/hole_component.hpp"
+#include "game/collect/upgrade_ui.hpp"
+#include "game/ecs/entity_component.hpp"
+#include "game/frame/fade_layer.hpp"
+#include "game/frame/game_systems.hpp"
+#include "game/frame/level.hpp"
+#include "game/frame/master_system.hpp"
+#include "game/frame/panels.hpp"
+#include "game/frame/singleton.hpp"
+
+namespace Mallow {
+
+void GameMainUpdater::Update() {
+  if (masterSystem) masterSystem->OnUpdate(engine::Time::deltaTime);
+}
+
+GameMain::GameMain() = default;
+
+GameMain::GameMain(const GameMain& other)
+    : engine::Behaviour<GameMain>(other),
+      fadeLayer(other.fadeLayer),
+      fadePeriod(other.fadePeriod),
+      sceneName(other.sceneName),
+      attackSceneName(other.attackSceneName),
+      gameStat(other.gameStat) {}
+
+GameMain::~GameMain() = default;
+
+void GameMain::OnCloned(const engine::CloneMap& map) {
+  map.Remap(fadeLayer);
+  // The scene references of the shared state; the run-time fields are not set on a template.
+  GameStat& s = gameStat;
+  map.Remap(s.mainCamera);
+  map.Remap(s.attackPhaseCameraTransform);
+  for (Level*& level : s.levels) map.Remap(level);
+  map.Remap(s.holePrefab);
+  map.Remap(s.receiveItemPrehab);
+  for (auto* list : {&s.playerCharacterPrefabs, &s.enemyCharacterPrefabs, &s.spawnEffectPrefabs})
+    for (PrefabPerCharacterType& p : *list) p.prefab = map.Map(p.prefab);
+  map.Remap(s.groundMeshCollider);
+  map.Remap(s.hole2DCollider);
+  map.Remap(s.ground2DCollider);
+  map.Remap(s.gameClearUI);
+  map.Remap(s.gameOverUI);
+  map.Remap(s.gamePlayUI);
+  map.Remap(s.upgradeUI);
+  map.Remap(s.attackUI);
+  map.Remap(s.getPointEffectPrefab);
+  map.Remap(s.sizeUpEffectPrefab);
+}
+
+// Scene start: before any routine or update of the scene.
+void GameMain::Awake() {
+  updater = sceneObject()->AddBehaviour<GameMainUpdater>();
+  updater->SetEnabled(false);
+  if (fadeLayer) fadeLayer->ForceOverlay();
+  else engine::log::Error("GameMain: no fade layer; the stage boots uncovered");
+}
+
+void GameMain::Start() { StartRoutine(Boot()); }
+
+engine::Routine GameMain::Boot() {
+  co_await Singleton::Init();
+  SetupMasterSystem();
+  SetupCollectPhase();
+  SetupEvents();
+  StartGame();
+  co_await FadeIn();
+  FinishedLoading();
+}
+
+void GameMain::SetupMasterSystem() {
+  GameSystems systems = CreateGameSystems();
+  fallItemSystem = systems.fallItemSystem;
+  fallItemMovementSystem = systems.fallItemMovementSystem;
+  masterSystem = std::make_unique<MasterSystem>(&gameStat, std::move(systems.list));
+}
+
+int GameMain::ChooseLevel() const {
+  const int count = static_cast<int>(gameStat.levels.size());
+  const int index = Singleton::instance->saveData.stageLevel;
+  // Past the authored levels every stage draws one at random. A negative stage level (an
+  // edited or damaged save) is drawn the same way rather than read out of range.
+  if (index >= count || index < 0) return engine::random::Range(0, count);
+  return index;
+}
+
+void GameMain::SetupCollectPhase() {
+  GameEvent& events = *masterSystem->gameEvent();
+  Entity* hole = gameStat.holePrefab->ToEntity();
+  gameStat.holeComponent = hole->GetComponent<HoleComponent>();
+  Entity* receiver = gameStat.receiveItemPrehab->ToEntity();
+  events.onSpawnedEntity(receiver);
+  gameStat.holeTransform = hole->transform;
+  events.onSpawnedEntity(hole);
+
+  if (gameStat.levels.empty()) {
+    engine::log::Error("GameMain: the game scene has no level; the stage has no figures");
+    return;
+  }
+  const Level* chosen = gameStat.levels[static_cast<std::size_t>(ChooseLevel())];
+  engine::SceneObject* copy = engine::Instantiate(*chosen->sceneObject());
+  gameStat.currentLevel = copy ? copy->GetBehaviour<Level>() : nullptr;
+  if (!gameStat.currentLevel) return;
+  for (EntityComponent* component : gameStat.currentLevel->levelEntities)
+    events.onSpawnedEntity(component->ToEntity());
+}
+
+void GameMain::SetupEvents() {
+  GameEvent& events = *masterSystem->gameEvent();
+  events.onTransferPhase += [this] { OnTransferPhase(); };
+  events.onGameCleared += [this] { OnGameCleared(); };
+  events.onGameOvered += [this] { OnGameOvered(); };
+  if (gameStat.gameClearUI && gameStat.gameClearUI->nextButton)
+    gameStat.gameClearUI->nextButton->onClick += [this] { Reload(); };
+  if (gameStat.gameOverUI && gameStat.gameOverUI->continueButton)
+    gameStat.gameOverUI->continueButton->onClick += [this] { Reload(); };
+}
+
+void GameMain::StartGame() { masterSystem->gameEvent()->onGameStarted(); }
+
+void GameMain::FinishedLoading() {
+  updater->masterSystem = masterSystem.get();
+  updater->SetEnabled(true);
+}
+
+void GameMain::OnTransferPhase() {
+  // Drops every handler of the event, FallItemSystem's too: the transfer happens once.
+  masterSystem->gameEvent()->onTransferPhase.Clear();
+  StartRoutine(LoadPhase(attackSceneName));
+}
+
+engine::Routine GameMain::LoadPhase(std::string phaseSceneName) {
+  co_await FadeOut();
+  StartedLoading();
+  RemoveSystem();
+  const std::shared_ptr<engine::AsyncOperation> load =
+      engine::Runtime::Current().scenes().LoadSceneAsync(phaseSceneName, engine::LoadSceneMode::Additive);
+  // An unknown scene (logged by the scene manager) is not waited for: nothing of the program
+  // lives in it, and waiting would leave the screen covered for good.
+  while (load && !load->isDone) co_await engine::NextFrame{};
+  SetupAttackPhase();
+  StartEnding();
+  co_await FadeIn();
+  FinishedPhaseLoading();
+}
+
+void GameMain::StartedLoading() { updater->SetEnabled(false); }
+
+void GameMain::RemoveSystem() {
+  masterSystem->RemoveSystem(fallItemSystem);
+  masterSystem->RemoveSystem(fallItemMovementSystem);
+}
+
+void GameMain::AddSystem() {}
+
+void GameMain::SetupAttackPhase() {
+  if (gameStat.groundMeshCollider) gameStat.groundMeshCollider->sceneObject()->SetActive(false);
+}
+
+void GameMain::StartEnding() { masterSystem->gameEvent()->onStartEnding(); }
+
+void GameMain::FinishedPhaseLoading() {
+  gameStat.isFinished = false;
+  gameStat.currentPhase = GamePhase::Attack;
+  updater->SetEnabled(true);
+}
+
+void GameMain::OnGameCleared() {
+  masterSystem->gameEvent()->onVribrate(HapticsType::Success);
+  SaveData& save = Singleton::instance->saveData;
+  save.coin += 100;
+  save.stageLevel += 1;
+  SaveRecord();
+  if (gameStat.gameClearUI) gameStat.gameClearUI->sceneObject()->SetActive(true);
+}
+
+void GameMain::OnGameOvered() {
+  masterSystem->gameEvent()->onVribrate(HapticsType::Medium);
+  Singleton::instance->saveData.coin += 50;
+  SaveRecord();
+  if (gameStat.gameOverUI) gameStat.gameOverUI->sceneObject()->SetActive(true);
+}
+
+void GameMain::SaveRecord() {
+  // A store that refuses the write logs why; the record in memory goes on and the next stage
+  // end writes it again.
+  if (!Singleton::instance->Save()) engine::log::Warning("GameMain: the save record was not stored");
+}
+
+void GameMain::Reload() { StartRoutine(ReloadCoroutine()); }
+
+engine::Routine GameMain::ReloadCoroutine() {
+  co_await FadeOut();
+  engine::Runtime::Current().scenes().LoadScene(sceneName);
+}
+
+engine::Routine GameMain::FadeOut() {
+  if (fadeLayer) co_await fadeLayer->FadeOut(fadePeriod);
+}
+
+engine::Routine GameMain::FadeIn() {
+  if (fadeLayer) co_await fadeLayer->FadeIn(fadePeriod);
+}
+
+}  // namespace Mallow

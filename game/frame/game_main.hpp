@@ -1,0 +1,91 @@
+// The scene behaviour that runs a stage in the game scene ("GameScene").
+//
+//   scene start   adds a disabled GameMainUpdater, shows the fade overlay opaque
+//   boot          preload (first start only), the fifteen systems and their scheduler, the
+//                 hole, the receiver and one level announced, onGameStarted, fade in, updates on
+//   transfer      on onTransferPhase: fade out, updates off, the two collect systems out of the
+//                 schedule, the attack scene loaded on top, onStartEnding, fade in, updates on
+//                 with the phase Attack
+//   stage end     on onGameCleared / onGameOvered: coins, the save record, the end panel
+//   reload        on the panel's button: fade out, then the game scene again (a new stage)
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "engine/scene/routine.hpp"
+#include "engine/scene/scene_behaviour.hpp"
+#include "game/frame/game_stat.hpp"
+
+class FallItemSystem;
+class FallItemMovementSystem;
+
+namespace Mallow {
+
+class FadeLayer;
+class MasterSystem;
+
+// Drives the scheduler once per frame with the engine's frame time while it is enabled.
+class GameMainUpdater : public engine::Behaviour<GameMainUpdater> {
+ public:
+  MasterSystem* masterSystem = nullptr;  // set by GameMain just before it is first enabled
+
+  void Update() override;
+};
+
+class GameMain : public engine::Behaviour<GameMain> {
+ public:
+  static constexpr const char* kGameSceneName = "GameScene";
+  static constexpr const char* kAttackSceneName = "Attack";
+
+  std::unique_ptr<MasterSystem> masterSystem;  // this stage's scheduler
+  GameMainUpdater* updater = nullptr;          // added at scene start
+  FadeLayer* fadeLayer = nullptr;              // authored: the full-screen overlay
+  float fadePeriod = 0.3f;                     // authored: seconds of every fade
+  std::string sceneName = kGameSceneName;      // authored: what a reload loads
+  std::string attackSceneName = kAttackSceneName;  // authored: loaded on top for the attack
+  GameStat gameStat;                           // authored references, filled further at run time
+  FallItemSystem* fallItemSystem = nullptr;
+  FallItemMovementSystem* fallItemMovementSystem = nullptr;
+
+  GameMain();
+  // A copy takes the authored values; the scheduler and the updater are made by each copy.
+  GameMain(const GameMain& other);
+  ~GameMain() override;
+
+  void Awake() override;  // the scene-start step
+  void Start() override;  // begins the boot routine in the scene's first frame
+  void OnCloned(const engine::CloneMap& map) override;
+
+  // The routines, public so that tests and tools can follow them.
+  engine::Routine Boot();
+  engine::Routine LoadPhase(std::string phaseSceneName);
+  engine::Routine ReloadCoroutine();
+
+ protected:
+  // A click on an end panel's button: starts another reload routine every time.
+  void Reload();
+
+ private:
+  void SetupMasterSystem();
+  void SetupCollectPhase();
+  void SetupEvents();
+  void StartGame();
+  void FinishedLoading();
+  void OnTransferPhase();
+  void RemoveSystem();
+  void AddSystem();
+  void StartedLoading();
+  void SetupAttackPhase();
+  void StartEnding();
+  void FinishedPhaseLoading();
+  void OnGameCleared();
+  void OnGameOvered();
+  void SaveRecord();
+  // The index of this stage's level among `levels` for the save record's stage level.
+  int ChooseLevel() const;
+  engine::Routine FadeOut();
+  engine::Routine FadeIn();
+};
+
+}  // namespace Mallow

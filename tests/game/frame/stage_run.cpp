@@ -1,0 +1,102 @@
+// The stage fixture: services, scenes, the event record, the Singleton reset between tests.
+#include "tests/game/frame/stage_run.hpp"
+
+#include <atomic>
+#include <unistd.h>
+
+#include "content/scenes.hpp"
+#include "engine/core/random.hpp"
+#include "engine/core/time.hpp"
+#include "engine/scene/scene_manager.hpp"
+#include "engine/ui/screen.hpp"
+#include "game/frame/singleton.hpp"
+#include "game/services/multi_platform_touch_utils.hpp"
+
+namespace frame_test {
+
+void Recorder::OnEventRaised(std::string_view name, std::span<const Mallow::TraceArg> args) {
+  Raise r{std::string(name), engine::Time::frameCount,
+          args.empty() ? std::string() : std::string(args[0].text)};
+  raises.push_back(r);
+  if (onRaise) onRaise(raises.back());
+}
+
+int Recorder::Count(std::string_view name) const {
+  int n = 0;
+  for (const Raise& r : raises) n += r.name == name;
+  return n;
+}
+
+std::int64_t Recorder::FirstFrame(std::string_view name) const {
+  for (const Raise& r : raises)
+    if (r.name == name) return r.frame;
+  return -1;
+}
+
+void UpdateProbe::OnUpdate(float) {
+  frames_->push_back(engine::Time::frameCount);
+  if (onUpdate) onUpdate();
+}
+
+StageRun::StageRun() {
+  static std::atomic<int> counter{0};
+  dir = std::filesystem::temp_directory_path() /
+        ("sinkhole_stage_" + std::to_string(getpid()) + "_" + std::to_string(counter++));
+  std::filesystem::create_directories(dir);
+  EXPECT_TRUE(store.Open(dir / "store.db")) << store.lastError();
+  engine::Screen::Reset();
+  engine::random::Seed(11);
+  Mallow::MultiPlatformTouchUtils::Reset();
+  // Each test is a fresh process start: no preload has run.
+  delete Mallow::Singleton::instance;
+  Mallow::Singleton::instance = nullptr;
+  input.Install(loop);
+  events.Install(loop);
+  physics.AttachTo(loop);
+  animation.Install(loop);
+  loop.runtime().SetService<engine::KeyValueStore>(&store);
+  loop.runtime().SetService<engine::Resources>(&resources);
+  content::RegisterScenes(loop.scenes());
+  Mallow::EventTrace::SetObserver(&recorder);
+}
+
+StageRun::~StageRun() {
+  Mallow::EventTrace::SetObserver(nullptr);
+  loop.runtime().SetService<engine::KeyValueStore>(nullptr);
+  loop.runtime().SetService<engine::Resources>(nullptr);
+  store.Close();
+  std::error_code ec;
+  std::filesystem::remove_all(dir, ec);
+}
+
+Mallow::GameMain* StageRun::LoadGame() {
+  loop.scenes().LoadNow(content::kGameSceneName);
+  return gameMain();
+}
+
+Mallow::GameMain* StageRun::gameMain() {
+  engine::Scene* scene = loop.scenes().GetSceneByName(content::kGameSceneName);
+  return scene ? scene->FindBehaviour<Mallow::GameMain>(true) : nullptr;
+}
+
+bool StageRun::RunUntil(const std::function<bool()>& done, int limit) {
+  for (int i = 0; i < limit; ++i) {
+    if (done()) return true;
+    Frame();
+  }
+  return done();
+}
+
+Mallow::GameMain* StageRun::Boot() {
+  Mallow::GameMain* main = LoadGame();
+  EXPECT_NE(main, nullptr);
+  if (!main) return nullptr;
+  EXPECT_TRUE(RunUntil([&] { return main->updater && main->updater->enabled(); }, 60));
+  return main;
+}
+
+void StageRun::StoreRecord(const std::string& json) { ASSERT_TRUE(store.SetString("GameSave", json)); }
+
+std::string StageRun::StoredRecord() { return store.GetString("GameSave", ""); }
+
+}  // namespace frame_test
