@@ -1,35 +1,68 @@
-// The `sinkhole` executable: parses the command line, opens the player, builds the first scene
-// and runs the windowed or the headless driver.
+// The `sinkhole` executable: parses the command line, opens the player, starts the game (or the
+// engine's test scene) and runs the windowed or the headless driver.
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <memory>
 #include <random>
 #include <string>
 
 #include "app/options.hpp"
 #include "app/test_scene.hpp"
+#include "content/content_data.hpp"
+#include "content/scenes.hpp"
+#include "engine/animation/animation_system.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/random.hpp"
+#include "engine/device/desktop_device.hpp"
 #include "engine/player/headless_driver.hpp"
 #include "engine/player/player.hpp"
 #include "engine/player/windowed_driver.hpp"
 #include "engine/storage/key_value_store.hpp"
+#include "engine/storage/resources.hpp"
+#include "game/frame/event_trace_writer.hpp"
 
 namespace {
 
 constexpr int kExitBadUsage = 2;
 
 // The store lives for the whole run. An explicit --store that cannot be opened stops the run
-// (nothing would be saved where the user asked); the default place failing only warns.
+// (nothing would be saved where the user asked); the default place failing only warns. The
+// store has logged why it failed, so these lines only say what follows from it.
 bool OpenStore(const sinkhole_app::Options& o, engine::KeyValueStore* store) {
   if (!o.storePath.empty()) {
     if (store->Open(o.storePath)) return true;
-    std::fprintf(stderr, "sinkhole: cannot open the store '%s': %s\n", o.storePath.c_str(),
-                 store->lastError().c_str());
+    std::fprintf(stderr, "sinkhole: stopping: the store given with --store cannot be opened\n");
     return false;
   }
-  if (!store->Open(engine::DefaultStorePath()))
-    engine::log::Warning("store: " + store->lastError() + "; progress will not be saved");
+  if (!store->Open(engine::DefaultStorePath())) engine::log::Warning("progress will not be saved in this run");
   return true;
 }
+
+// The --trace file and its writer, hooked to the game's event bus for the whole run.
+class Trace {
+ public:
+  bool Open(const std::string& path, engine::SceneManager& scenes) {
+    file_ = std::fopen(path.c_str(), "w");
+    if (!file_) {
+      std::fprintf(stderr, "sinkhole: cannot write the trace file '%s': %s\n", path.c_str(), std::strerror(errno));
+      return false;
+    }
+    writer_ = std::make_unique<Mallow::EventTraceWriter>(file_, &scenes);
+    Mallow::EventTrace::SetObserver(writer_.get());
+    return true;
+  }
+  ~Trace() {
+    if (!writer_) return;
+    Mallow::EventTrace::SetObserver(nullptr);
+    writer_.reset();
+    std::fclose(file_);
+  }
+
+ private:
+  std::FILE* file_ = nullptr;
+  std::unique_ptr<Mallow::EventTraceWriter> writer_;
+};
 
 }  // namespace
 
@@ -51,6 +84,7 @@ int main(int argc, char** argv) {
   engine::log::Info("seed " + std::to_string(seed));
 
   engine::KeyValueStore store;  // before the player: it outlives the scenes that use it
+  engine::Resources resources;  // content/data: the game's data assets
   engine::Player player;
   engine::PlayerSettings settings;
   settings.windowed = !o.headless;
@@ -63,14 +97,31 @@ int main(int argc, char** argv) {
   }
   if (!OpenStore(o, &store)) return engine::kRunFailed;
   player.runtime().SetService<engine::KeyValueStore>(&store);
+  player.runtime().SetService<engine::Resources>(&resources);
+  engine::AnimationSystem animation(player.runtime());
+  animation.Install(player.loop());
+  engine::android::DesktopDevice::Instance().Install(player.loop());
+  Trace trace;  // after the player's scenes: unhooked before they go
+  if (!o.tracePath.empty() && !trace.Open(o.tracePath, player.runtime().scenes())) return engine::kRunFailed;
 
-  sinkhole_app::BuildTestScene(player);
+  if (o.testScene) {
+    sinkhole_app::BuildTestScene(player);
+  } else {
+    // Bad content stops the run here, with the file and the field that are wrong.
+    if (!content::LoadGameContent(&error)) {
+      std::fprintf(stderr, "sinkhole: %s\n", error.c_str());
+      return engine::kRunFailed;
+    }
+    content::RegisterScenes(player.runtime().scenes());
+    player.runtime().scenes().LoadNow(content::kStartupSceneName);
+  }
 
   engine::RunSettings run;
   run.frames = o.frames;
   run.screenshotPath = o.screenshotPath;
   run.screenshotFrame = o.screenshotFrame;
   const int code = o.headless ? engine::RunHeadless(player, run) : engine::RunWindowed(player, run);
+  player.runtime().SetService<engine::Resources>(nullptr);
   player.runtime().SetService<engine::KeyValueStore>(nullptr);
   return code;
 }

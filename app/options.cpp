@@ -86,6 +86,9 @@ const std::vector<OptionSpec>& OptionTable() {
        Path(&Options::screenshotPath, "--screenshot")},
       {"--screenshot-frame", "N", "the frame --screenshot takes (default: the last)",
        PositiveInt(&Options::screenshotFrame, "--screenshot-frame")},
+      {"--trace", "PATH", "write one JSON line per game event to PATH", Path(&Options::tracePath, "--trace")},
+      {"--test-scene", nullptr, "show the engine's test scene instead of the game",
+       [](Options& o, std::string_view, std::string*) { return o.testScene = true; }},
   };
   return table;
 }

@@ -22,6 +22,8 @@ struct Options {
   std::string storePath;                // the key-value store file; empty: the default place
   std::string screenshotPath;           // PNG written at screenshotFrame
   int screenshotFrame = 0;              // 1-based; 0: the last frame
+  std::string tracePath;                // one JSON line per game event; empty: no trace
+  bool testScene = false;               // the engine's test scene instead of the game
 };
 
 struct OptionSpec {

@@ -3,6 +3,7 @@
 
 #include <charconv>
 #include <cstdlib>
+#include <memory>
 #include <utility>
 
 #include "engine/core/log.hpp"
@@ -38,13 +39,15 @@ const engine::SceneObject* SceneObjectOf(const TraceArg& a) {
 
 }  // namespace
 
-EventTraceWriter::EventTraceWriter(std::FILE* file, engine::SceneManager* scenes) : file_(file), scenes_(scenes) {
-  if (!scenes_) return;
+EventTraceWriter::EventTraceWriter(std::FILE* file, engine::SceneManager* scenes)
+    : file_(file), self_(std::make_shared<EventTraceWriter*>(this)) {
+  if (!scenes) return;
   // A replacing load makes the new scene the active one; by then every entity of the old stage
   // is gone, and addresses may be reused by the new stage's entities.
-  scenes_->onSceneLoaded = [this, previous = std::move(scenes_->onSceneLoaded)](engine::Scene& scene) {
+  scenes->onSceneLoaded = [scenes, self = std::weak_ptr<EventTraceWriter*>(self_),
+                           previous = std::move(scenes->onSceneLoaded)](engine::Scene& scene) {
     if (previous) previous(scene);
-    if (scenes_->activeScene() == &scene) ForgetEntities();
+    if (const auto writer = self.lock(); writer && scenes->activeScene() == &scene) (*writer)->ForgetEntities();
   };
 }
 

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -27,7 +28,7 @@ class EventTraceWriter : public EventObserver {
  public:
   // Writes to `file` (not owned; flushed line by line). With `scenes`, the writer learns when a
   // replacing load has destroyed every entity, so a new entity at a reused address gets an id
-  // of its own; the scene manager must outlive the writer.
+  // of its own (the hook it adds to the scene manager goes quiet when the writer is gone).
   explicit EventTraceWriter(std::FILE* file, engine::SceneManager* scenes = nullptr);
   ~EventTraceWriter() override;
   EventTraceWriter(const EventTraceWriter&) = delete;
@@ -47,7 +48,7 @@ class EventTraceWriter : public EventObserver {
   int IdOf(const Entity* entity);
 
   std::FILE* file_;
-  engine::SceneManager* scenes_;
+  std::shared_ptr<EventTraceWriter*> self_;  // what the scene manager's hook holds, weakly
   std::unordered_map<const Entity*, int> ids_;
   int nextId_ = 1;
   int lines_ = 0;

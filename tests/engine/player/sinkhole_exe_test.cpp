@@ -63,7 +63,7 @@ float Brightness(const engine::Vec3& c) { return 0.299f * c.r + 0.587f * c.g + 0
 TEST(SinkholeExeTest, HeadlessScreenshotShowsTheSceneWithoutAnXServer) {
   const std::filesystem::path shot = TempPath("shot.png");
   std::filesystem::remove(shot);
-  const RunResult r = RunSinkhole("--headless --frames 30 --seed 7 --store '" + TempPath("store.db").string() +
+  const RunResult r = RunSinkhole("--test-scene --headless --frames 30 --seed 7 --store '" + TempPath("store.db").string() +
                               "' --screenshot '" + shot.string() + "'",
                           "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER");
   ASSERT_EQ(r.exitCode, 0) << r.output;

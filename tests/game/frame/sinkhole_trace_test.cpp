@@ -1,0 +1,84 @@
+// The built `sinkhole` executable with --trace: the boot's events, in order, one JSON object per
+// line; and a clear stop when the trace file cannot be written.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace {
+
+struct RunResult {
+  int exitCode = -1;
+  std::string output;
+};
+
+RunResult RunSinkhole(const std::string& args) {
+  const std::string command = "'" SINKHOLE_EXE "' " + args + " 2>&1";
+  RunResult r;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return r;
+  std::array<char, 512> buf;
+  while (std::fgets(buf.data(), buf.size(), pipe)) r.output += buf.data();
+  const int status = pclose(pipe);
+  r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return r;
+}
+
+std::filesystem::path TempPath(const std::string& name) {
+  return std::filesystem::temp_directory_path() / ("sinkhole_trace_" + std::to_string(::getpid()) + "_" + name);
+}
+
+TEST(SinkholeTraceTest, HeadlessRunTracesTheBootInOrder) {
+  const std::filesystem::path trace = TempPath("t.jsonl"), store = TempPath("store.db");
+  const RunResult r = RunSinkhole("--headless --frames 240 --seed 5 --store '" + store.string() + "' --trace '" +
+                                  trace.string() + "'");
+  ASSERT_EQ(r.exitCode, 0) << r.output;
+  std::ifstream in(trace);
+  std::vector<nlohmann::json> lines;
+  for (std::string line; std::getline(in, line);) {
+    nlohmann::json j = nlohmann::json::parse(line, nullptr, false);
+    ASSERT_FALSE(j.is_discarded()) << line;
+    lines.push_back(std::move(j));
+  }
+  ASSERT_GE(lines.size(), 4u);
+  // The receiver and the hole, then the level's figures, then the start of the game.
+  auto entityName = [](const nlohmann::json& l) { return l["args"][0]["name"].get<std::string>(); };
+  EXPECT_EQ(lines[0]["event"], "onSpawnedEntity");
+  EXPECT_EQ(entityName(lines[0]), "Receiver");
+  EXPECT_EQ(lines[1]["event"], "onSpawnedEntity");
+  EXPECT_EQ(entityName(lines[1]), "Hole");
+  std::size_t i = 2;
+  for (; i < lines.size() && lines[i]["event"] == "onSpawnedEntity"; ++i)
+    EXPECT_EQ(entityName(lines[i]).rfind("Figure", 0), 0u) << lines[i].dump();
+  EXPECT_GT(i, 2u) << "the level's entities";
+  ASSERT_LT(i, lines.size());
+  EXPECT_EQ(lines[i]["event"], "onGameStarted");
+  // All in the game scene's boot frame, with an id of their own each.
+  std::vector<int> ids;
+  for (std::size_t k = 0; k <= i; ++k) {
+    EXPECT_EQ(lines[k]["frame"], lines[0]["frame"]);
+    if (k < i) ids.push_back(lines[k]["args"][0]["id"].get<int>());
+  }
+  for (std::size_t k = 0; k < ids.size(); ++k) EXPECT_EQ(ids[k], static_cast<int>(k) + 1);
+  std::filesystem::remove(trace);
+  std::filesystem::remove(store);
+}
+
+TEST(SinkholeTraceTest, AnUnwritableTraceStopsTheRun) {
+  const std::filesystem::path store = TempPath("store2.db");
+  const RunResult r = RunSinkhole("--headless --frames 3 --store '" + store.string() + "' --trace '" +
+                                  (TempPath("no_such_dir") / "t.jsonl").string() + "'");
+  EXPECT_EQ(r.exitCode, 1) << r.output;
+  EXPECT_NE(r.output.find("cannot write the trace file"), std::string::npos) << r.output;
+  std::filesystem::remove(store);
+}
+
+}  // namespace
