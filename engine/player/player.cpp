@@ -36,8 +36,6 @@ Player::Player() : events_(std::make_unique<EventSystem>(loop_.runtime())) {
   physics_->AttachTo(loop_);
   animation_ = std::make_unique<AnimationSystem>(loop_.runtime());
   animation_->Install(loop_);
-  // Without a sound card the service stays silent and sources keep time by the engine clock.
-  audio_ = std::make_unique<AudioService>(loop_.runtime());
   android::DesktopDevice::Instance().Install(loop_);
   loop_.AddHook(FrameStage::Render, [this](float) {
     if (renderer_ && (!drawThisFrame_ || drawThisFrame_())) Draw();
@@ -54,6 +52,11 @@ Player::~Player() {
 }
 
 bool Player::Open(const PlayerSettings& s, std::string* error) {
+  // A headless run has nobody to listen: SDL's dummy driver plays in silence, without a sound
+  // card's complaints. A window uses the real device; without one the service stays silent and
+  // sources keep time by the engine clock.
+  if (!s.windowed) SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_DEFAULT);
+  audio_ = std::make_unique<AudioService>(loop_.runtime());
   width_ = s.width;
   height_ = s.height;
   Screen::SetNativeSize(s.width, s.height);

@@ -47,7 +47,7 @@ class Player {
   // The physics world, stepped at the Physics stage.
   PhysicsWorld* physics() const { return physics_.get(); }
   AnimationSystem& animation() { return *animation_; }
-  AudioService& audio() { return *audio_; }
+  AudioService* audio() const { return audio_.get(); }  // null until Open
   GlWindow* window() const { return window_.get(); }
   bool drawing() const { return renderer_ != nullptr; }
   int width() const { return width_; }    // drawable pixels
