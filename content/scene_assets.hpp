@@ -12,6 +12,8 @@
 
 namespace content {
 
+struct GameContent;
+
 class SceneAssets : public engine::Behaviour<SceneAssets> {
  public:
   SceneAssets() = default;
@@ -27,6 +29,7 @@ class SceneAssets : public engine::Behaviour<SceneAssets> {
   std::vector<std::unique_ptr<engine::SceneObject>> templates;
   std::vector<std::shared_ptr<const engine::Mesh>> meshes;
   std::unique_ptr<engine::Mesh> authoredGround;  // the ground before its first opening
+  std::shared_ptr<const GameContent> content;  // the data the scene was built from
 };
 
 }  // namespace content

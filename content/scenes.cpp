@@ -33,7 +33,7 @@ const engine::Vec4 kBattlefieldColor{0.55f, 0.62f, 0.40f, 1.0f};
 
 void RegisterScenes(engine::SceneManager& scenes) {
   scenes.Register(kStartupSceneName, BuildStartupScene);
-  scenes.Register(kGameSceneName, BuildGameScene);
+  scenes.Register(kGameSceneName, [](engine::Scene& scene) { BuildGameScene(scene); });
   scenes.Register(kAttackSceneName, BuildAttackScene);
 }
 
@@ -49,14 +49,18 @@ void BuildAttackScene(engine::Scene& scene) {
 
 void BuildGameScene(engine::Scene& scene) {
   std::string why;
-  const std::shared_ptr<const GameContent> content = LoadGameContent(&why);
+  std::shared_ptr<const GameContent> content = LoadGameContent(&why);
   if (!content) {
     engine::log::Error("GameScene: " + why);
     return;
   }
+  BuildGameScene(scene, std::move(content));
+}
+
+void BuildGameScene(engine::Scene& scene, std::shared_ptr<const GameContent> content) {
   engine::SceneObject* root = scene.CreateObject("GameMain");
   auto* assets = root->AddBehaviour<SceneAssets>();
-  // GameMain is added last, once everything it refers to exists.
+  assets->content = content;  // the hole's data and the levels are read from it during play
   Mallow::GameStat stat;
   stat.holeData = &content->hole;
   BuildContext c{scene, *content, *assets, stat};
@@ -67,6 +71,7 @@ void BuildGameScene(engine::Scene& scene) {
   BuildTemplates(c);
   BuildInterface(c);
   Mallow::FadeLayer* fade = BuildFadeOverlay(c);
+  // GameMain is added last, once everything it refers to exists.
   auto* main = root->AddBehaviour<Mallow::GameMain>();
   main->fadeLayer = fade;
   main->sceneName = kGameSceneName;

@@ -4,6 +4,7 @@
 //   "Attack"     loaded on top of the game scene for the attack phase: the battlefield's floor
 #pragma once
 
+#include <memory>
 #include <string>
 
 namespace engine {
@@ -25,5 +26,9 @@ void RegisterScenes(engine::SceneManager& scenes);
 void BuildStartupScene(engine::Scene& scene);
 void BuildGameScene(engine::Scene& scene);
 void BuildAttackScene(engine::Scene& scene);
+
+struct GameContent;
+// The game scene from given content (a test's or a benchmark's); the scene keeps it.
+void BuildGameScene(engine::Scene& scene, std::shared_ptr<const GameContent> content);
 
 }  // namespace content

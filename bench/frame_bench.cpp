@@ -1,0 +1,147 @@
+// The game frame's costs on a whole stage: booting the game scene to the upgrade panel, and one
+// frame of the collect phase (all fifteen systems, physics, the ground's rebuild under a moving
+// hole) with 300 figures on the ground. Heap allocations per frame are counted alongside.
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <memory>
+#include <new>
+
+#include "content/content_data.hpp"
+#include "content/scenes.hpp"
+#include "engine/animation/animation_system.hpp"
+#include "engine/input/input.hpp"
+#include "engine/physics/physics_world.hpp"
+#include "engine/player/frame_loop.hpp"
+#include "engine/scene/scene.hpp"
+#include "engine/scene/scene_manager.hpp"
+#include "engine/storage/resources.hpp"
+#include "engine/ui/event_system.hpp"
+#include "engine/ui/graphic.hpp"  // before button.hpp, whose OnCloned needs it
+#include "engine/ui/button.hpp"
+#include "game/collect/hole_component.hpp"
+#include "game/collect/upgrade_ui.hpp"
+#include "game/frame/game_main.hpp"
+#include "game/frame/master_system.hpp"
+#include "game/frame/singleton.hpp"
+
+namespace {
+
+std::atomic<long> g_allocations{0};
+
+}  // namespace
+
+namespace {
+void* Allocate(std::size_t size, std::size_t align = 0) {
+  g_allocations.fetch_add(1, std::memory_order_relaxed);
+  void* p = align ? std::aligned_alloc(align, (size + align - 1) / align * align) : std::malloc(size ? size : 1);
+  if (!p) throw std::bad_alloc();
+  return p;
+}
+}  // namespace
+
+void* operator new(std::size_t size) { return Allocate(size); }
+void* operator new[](std::size_t size) { return Allocate(size); }
+void* operator new(std::size_t size, std::align_val_t a) { return Allocate(size, static_cast<std::size_t>(a)); }
+void* operator new[](std::size_t size, std::align_val_t a) { return Allocate(size, static_cast<std::size_t>(a)); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
+
+namespace {
+
+constexpr float kFrame = 1.0f / 60.0f;
+
+// The engine services of a run, and the content's scenes.
+struct Run {
+  engine::FrameLoop loop;
+  engine::Input input{loop.runtime()};
+  engine::EventSystem events{loop.runtime()};
+  engine::PhysicsWorld physics{loop.runtime()};
+  engine::AnimationSystem animation{loop.runtime()};
+  engine::Resources resources;
+
+  Run() {
+    input.Install(loop);
+    events.Install(loop);
+    physics.AttachTo(loop);
+    animation.Install(loop);
+    loop.runtime().SetService<engine::Resources>(&resources);
+    content::RegisterScenes(loop.scenes());
+  }
+  ~Run() { loop.runtime().SetService<engine::Resources>(nullptr); }
+
+  Mallow::GameMain* gameMain() {
+    engine::Scene* s = loop.scenes().GetSceneByName(content::kGameSceneName);
+    return s ? s->FindBehaviour<Mallow::GameMain>(true) : nullptr;
+  }
+  // Frames until the updater is on: the upgrade panel's first frame follows.
+  int BootFrames() {
+    int frames = 0;
+    for (Mallow::GameMain* m = gameMain(); m && !(m->updater && m->updater->enabled()); ++frames) loop.Frame(kFrame);
+    return frames;
+  }
+};
+
+// Scene build and boot frames, the preload already done (every stage after the first).
+void BM_BootToUpgradePanel(benchmark::State& state) {
+  Run run;
+  int frames = 0;
+  for (auto _ : state) {
+    run.loop.scenes().LoadNow(content::kGameSceneName);
+    frames = run.BootFrames();
+  }
+  state.counters["frames"] = frames;
+}
+BENCHMARK(BM_BootToUpgradePanel)->Unit(benchmark::kMillisecond);
+
+// The stage's content with one level of `figures` figures in a grid in front of the hole.
+std::shared_ptr<const content::GameContent> CrowdedContent(int figures) {
+  auto c = std::make_shared<content::GameContent>(*content::LoadGameContent());
+  c->stage.ground = collect::GroundRect{-20.0f, 20.0f, -10.0f, 30.0f, 0.0f};
+  content::LevelData level = c->levels.front();
+  level.figures.clear();
+  for (int i = 0; i < figures; ++i) {
+    const auto kind = static_cast<Mallow::CharacterType>(i % 3);
+    level.figures.push_back({kind, -15.0f + 1.5f * static_cast<float>(i % 20), 3.0f + 1.5f * static_cast<float>(i / 20)});
+  }
+  c->levels = {level};
+  return c;
+}
+
+// One collect-phase frame with the hole steered across the field (the opening rebuilt every
+// frame).
+void BM_CollectFrame(benchmark::State& state) {
+  Run run;
+  const auto crowded = CrowdedContent(static_cast<int>(state.range(0)));
+  run.loop.scenes().Register(content::kGameSceneName, [crowded](engine::Scene& s) { content::BuildGameScene(s, crowded); });
+  run.loop.scenes().LoadNow(content::kGameSceneName);
+  run.BootFrames();
+  Mallow::GameMain* main = run.gameMain();
+  main->gameStat.upgradeUI->startButton->onClick();
+  main->gameStat.holeComponent->collectPeriod = 1e9f;  // no countdown end during the run
+  // Steer right and left along the front row, over and over.
+  Mallow::GameEvent& bus = *main->masterSystem->gameEvent();
+  bus.onOneTouchBegin(engine::Vec3(270, 480, 0));
+  for (int i = 0; i < 60; ++i) run.loop.Frame(kFrame);  // the figures settle
+  long frames = 0;
+  const long before = g_allocations.load();
+  for (auto _ : state) {
+    const float dx = (frames / 120) % 2 == 0 ? 40.0f : -40.0f;
+    bus.onOneTouchMove(engine::Vec3(270 + dx, 480, 0));
+    run.loop.Frame(kFrame);
+    ++frames;
+  }
+  state.counters["allocs/frame"] = static_cast<double>(g_allocations.load() - before) / static_cast<double>(frames);
+}
+BENCHMARK(BM_CollectFrame)->Arg(300)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
