@@ -96,13 +96,21 @@ void TouchSystem::UpdateSecondFinger() {
   PinchDelta = betweenMag - prevBetweenMag;
 }
 
-void TouchSystem::OnOneTouchBegan(const engine::Vec3& pos) { gameEvent->onOneTouchBegin(pos); }
-void TouchSystem::OnOneTouchMoved(const engine::Vec3& pos) { gameEvent->onOneTouchMove(pos); }
-void TouchSystem::OnOneTouchStayed(const engine::Vec3& pos) { gameEvent->onOneTouchStayed(pos); }
-void TouchSystem::OnOneTouchEnded(const engine::Vec3& pos) { gameEvent->onOneTouchEnded(pos); }
-void TouchSystem::OnOneTouchCanceled(const engine::Vec3& pos) { gameEvent->onOneTouchCanceled(pos); }
-void TouchSystem::OnDoubleTap(const engine::Vec3& pos) { gameEvent->onDoubleTouch(pos); }
-void TouchSystem::OnLongTouchBegin(const engine::Vec3& pos) { gameEvent->onLongTouchBegin(pos); }
+namespace {
+// Raises a touch event only when someone listens: most of them have no subscriber in the game.
+template <class E>
+void RaiseIfHeard(const E& event, const engine::Vec3& pos) {
+  if (!event.Empty()) event(pos);
+}
+}  // namespace
+
+void TouchSystem::OnOneTouchBegan(const engine::Vec3& pos) { RaiseIfHeard(gameEvent->onOneTouchBegin, pos); }
+void TouchSystem::OnOneTouchMoved(const engine::Vec3& pos) { RaiseIfHeard(gameEvent->onOneTouchMove, pos); }
+void TouchSystem::OnOneTouchStayed(const engine::Vec3& pos) { RaiseIfHeard(gameEvent->onOneTouchStayed, pos); }
+void TouchSystem::OnOneTouchEnded(const engine::Vec3& pos) { RaiseIfHeard(gameEvent->onOneTouchEnded, pos); }
+void TouchSystem::OnOneTouchCanceled(const engine::Vec3& pos) { RaiseIfHeard(gameEvent->onOneTouchCanceled, pos); }
+void TouchSystem::OnDoubleTap(const engine::Vec3& pos) { RaiseIfHeard(gameEvent->onDoubleTouch, pos); }
+void TouchSystem::OnLongTouchBegin(const engine::Vec3& pos) { RaiseIfHeard(gameEvent->onLongTouchBegin, pos); }
 
 bool TouchSystem::isHit(const engine::Vec3& screenPos, engine::RaycastHit& hit, float dist) const {
   const engine::Camera* camera = engine::Camera::main();

@@ -13,6 +13,7 @@
 #include "engine/ui/image.hpp"
 #include "engine/ui/rect_transform.hpp"
 #include "engine/ui/screen.hpp"
+#include "game/frame/event_trace.hpp"
 #include "game/services/multi_platform_touch_utils.hpp"
 #include "game/services/touch_system.hpp"
 #include "tests/game/services/stage_fixture.hpp"
@@ -253,6 +254,28 @@ TEST_F(TouchSystemTest, PinchOnlyWithExactlyTwoSettledFingers) {
   input.Push(PointerEvent::FingerMove(2, {400, 500}));
   Step();
   EXPECT_EQ(touch->PinchDelta, 0.0f) << "three fingers";
+}
+
+TEST_F(TouchSystemTest, EventsWithoutListenersAreNotRaised) {
+  // A bus of its own, where only the touch-down has a listener.
+  master.reset();
+  Build<Mallow::TouchSystem>();
+  int begins = 0;
+  events().onOneTouchBegin += [&](const engine::Vec3&) { ++begins; };
+  struct Count : Mallow::EventObserver {
+    std::vector<std::string> names;
+    void OnEventRaised(std::string_view name, std::span<const Mallow::TraceArg>) override { names.emplace_back(name); }
+  } traced;
+  Mallow::EventTrace::SetObserver(&traced);
+  Fingers();
+  input.Push(PointerEvent::FingerDown(1, {300, 500}));
+  Step();
+  Step();  // resting: onOneTouchStayed has no listener
+  input.Push(PointerEvent::FingerUp(1, {300, 500}));
+  Step();
+  Mallow::EventTrace::SetObserver(nullptr);
+  EXPECT_EQ(begins, 1);
+  EXPECT_EQ(traced.names, (std::vector<std::string>{"onOneTouchBegin"}));
 }
 
 }  // namespace
