@@ -5,6 +5,9 @@
 
 #include "engine/core/log.hpp"
 #include "engine/input/input.hpp"
+#include "engine/physics/physics_world.hpp"
+#include "engine/physics/primitive_colliders.hpp"
+#include "engine/render/camera.hpp"
 #include "engine/scene/scene.hpp"
 #include "engine/scene/scene_object.hpp"
 #include "engine/ui/button.hpp"
@@ -254,6 +257,33 @@ TEST_F(TouchSystemTest, PinchOnlyWithExactlyTwoSettledFingers) {
   input.Push(PointerEvent::FingerMove(2, {400, 500}));
   Step();
   EXPECT_EQ(touch->PinchDelta, 0.0f) << "three fingers";
+}
+
+// The protected ray helpers, reached through a subclass as a derived touch system would.
+struct RayTouch : Mallow::TouchSystem {
+  using Mallow::TouchSystem::getHitInfo;
+  using Mallow::TouchSystem::isHit;
+};
+
+TEST_F(TouchSystemTest, RaysFromTheMainCameraThroughAScreenPoint) {
+  engine::PhysicsWorld world(loop.runtime());
+  engine::Scene* scene = loop.scenes().CreateScene("World");
+  engine::SceneObject* cam = scene->CreateObject("Main Camera");
+  cam->tag = "MainCamera";
+  cam->AddBehaviour<engine::Camera>();  // at the origin, looking along +z
+  engine::SceneObject* box = scene->CreateObject("Box");
+  box->transform().SetPosition({0, 0, 10});
+  box->AddBehaviour<engine::BoxCollider>();
+  RayTouch rays;
+  const engine::Vec3 centre(270, 480, 0);
+  const auto [hit, object] = rays.getHitInfo(centre, 100.0f);
+  EXPECT_TRUE(hit);
+  EXPECT_EQ(object, box);
+  engine::RaycastHit details;
+  ASSERT_TRUE(rays.isHit(centre, details, 100.0f));
+  EXPECT_NEAR(details.point.z, 9.5f, 1e-3f) << "the box's near face";
+  EXPECT_FALSE(rays.getHitInfo(centre, 5.0f).first) << "beyond the distance";
+  EXPECT_FALSE(rays.getHitInfo(engine::Vec3(10, 10, 0), 100.0f).first) << "a corner of the screen misses";
 }
 
 TEST_F(TouchSystemTest, EventsWithoutListenersAreNotRaised) {
