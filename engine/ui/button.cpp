@@ -37,4 +37,6 @@ Vec4 Button::StateTint(bool groupsInteractable) const {
   return colors.normalColor;
 }
 
+void Button::OnCloned(const CloneMap& map) { map.Remap(targetGraphic); }
+
 }  // namespace engine

@@ -44,7 +44,7 @@ class Button final : public Behaviour<Button> {
 
   void Awake() override;
   void OnDisable() override;
-  void OnCloned(const CloneMap& map) override { map.Remap(targetGraphic); }
+  void OnCloned(const CloneMap& map) override;  // in the .cpp: Graphic is only declared here
 
  private:
   friend class EventSystem;
