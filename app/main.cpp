@@ -3,14 +3,18 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <random>
 #include <string>
 
+#include "app/autoplay.hpp"
+#include "app/autoplay_stage_report.hpp"
+#include "app/frame_stats.hpp"
 #include "app/options.hpp"
 #include "app/test_scene.hpp"
-#include "content/content_data.hpp"
-#include "content/scenes.hpp"
+#include "content/game/game_data.hpp"
+#include "content/game/stage_scenes.hpp"
 #include "engine/animation/animation_system.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/random.hpp"
@@ -98,6 +102,9 @@ int main(int argc, char** argv) {
   if (!OpenStore(o, &store)) return engine::kRunFailed;
   player.runtime().SetService<engine::KeyValueStore>(&store);
   player.runtime().SetService<engine::Resources>(&resources);
+  // Before the animation system: the statistics' Animation-stage hook must run first there.
+  sinkhole_app::FrameStats stats;
+  if (o.bench) stats.Install(player);
   engine::AnimationSystem animation(player.runtime());
   animation.Install(player.loop());
   engine::android::DesktopDevice::Instance().Install(player.loop());
@@ -108,19 +115,29 @@ int main(int argc, char** argv) {
     sinkhole_app::BuildTestScene(player);
   } else {
     // Bad content stops the run here, with the file and the field that are wrong.
-    if (!content::LoadGameContent(&error)) {
+    const std::filesystem::path dataRoot =
+        o.dataPath.empty() ? content::stage::DefaultDataRoot() : std::filesystem::path(o.dataPath);
+    std::shared_ptr<const content::stage::GameData> data = content::stage::LoadGameData(dataRoot, &error);
+    if (!data) {
       std::fprintf(stderr, "sinkhole: %s\n", error.c_str());
       return engine::kRunFailed;
     }
-    content::RegisterScenes(player.runtime().scenes());
-    player.runtime().scenes().LoadNow(content::kStartupSceneName);
+    resources.SetRoot(dataRoot);
+    content::stage::SetGameData(std::move(data));
+    content::stage::RegisterStageScenes(player.runtime().scenes());
+    player.runtime().scenes().LoadNow(content::stage::kStartupScene);
   }
+  sinkhole_app::Autoplay bot(player);
+  if (o.autoplay) bot.Install();
+  sinkhole_app::StageReport report(player, o.stages);
+  report.Install();
 
   engine::RunSettings run;
   run.frames = o.frames;
   run.screenshotPath = o.screenshotPath;
   run.screenshotFrame = o.screenshotFrame;
   const int code = o.headless ? engine::RunHeadless(player, run) : engine::RunWindowed(player, run);
+  if (o.bench) stats.Print(stdout);
   player.runtime().SetService<engine::Resources>(nullptr);
   player.runtime().SetService<engine::KeyValueStore>(nullptr);
   return code;

@@ -87,6 +87,14 @@ const std::vector<OptionSpec>& OptionTable() {
       {"--screenshot-frame", "N", "the frame --screenshot takes (default: the last)",
        PositiveInt(&Options::screenshotFrame, "--screenshot-frame")},
       {"--trace", "PATH", "write one JSON line per game event to PATH", Path(&Options::tracePath, "--trace")},
+      {"--autoplay", nullptr, "let the built-in bot play (through the same input as a person)",
+       [](Options& o, std::string_view, std::string*) { return o.autoplay = true; }},
+      {"--stages", "N", "stop after N stage ends, printing one line per stage",
+       PositiveInt(&Options::stages, "--stages")},
+      {"--bench", nullptr, "print frame-time statistics (median, p99, max) per phase at the end",
+       [](Options& o, std::string_view, std::string*) { return o.bench = true; }},
+      {"--data", "PATH", "the game's data folder (default: $SINKHOLE_DATA_DIR, else content/data)",
+       Path(&Options::dataPath, "--data")},
       {"--test-scene", nullptr, "show the engine's test scene instead of the game",
        [](Options& o, std::string_view, std::string*) { return o.testScene = true; }},
   };
@@ -132,9 +140,10 @@ bool ParseOptions(int argc, const char* const* argv, Options* out, std::string* 
     *out = o;
     return true;
   }
-  // A headless run has no window to close: it needs an end.
-  if (o.headless && o.frames == 0) {
-    *error = "--headless needs --frames N";
+  // A headless run has no window to close: it needs an end, a frame count or a number of stage
+  // ends that the bot will reach (nobody else can play it).
+  if (o.headless && o.frames == 0 && (o.stages == 0 || !o.autoplay)) {
+    *error = o.stages > 0 ? "--headless --stages N needs --autoplay (or --frames N)" : "--headless needs --frames N";
     return false;
   }
   if (o.screenshotFrame > 0 && o.screenshotPath.empty()) {

@@ -24,6 +24,10 @@ struct Options {
   int screenshotFrame = 0;              // 1-based; 0: the last frame
   std::string tracePath;                // one JSON line per game event; empty: no trace
   bool testScene = false;               // the engine's test scene instead of the game
+  bool autoplay = false;                // the bot plays through the input layer
+  int stages = 0;                       // stop after this many stage ends; 0: never
+  bool bench = false;                   // print the frame-time statistics per phase at the end
+  std::string dataPath;                 // the game's data folder; empty: content/data
 };
 
 struct OptionSpec {

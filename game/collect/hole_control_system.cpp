@@ -1,6 +1,8 @@
 // The hole's steering, the opening rebuild that follows it, and the system's wiring.
 #include "game/collect/hole_control_system.hpp"
 
+#include <chrono>
+
 #include "engine/geometry2d/polygon_collider_2d.hpp"
 #include "engine/physics/mesh_collider.hpp"
 #include "engine/render/mesh_filter.hpp"
@@ -107,10 +109,13 @@ void HoleControlSystem::SetHole2DPoint() {
 }
 
 void HoleControlSystem::UpdateHoleShape() {
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point start = rebuildSecondsSink ? Clock::now() : Clock::time_point{};
   const engine::Vec3 p = gameStat->holeTransform->position();
   hole2DTransform->SetPosition(engine::Vec3(p.x, p.z, 0.0f));
   UpdateHole2D();
   Update3DGroundCollider();
+  if (rebuildSecondsSink) *rebuildSecondsSink += std::chrono::duration<double>(Clock::now() - start).count();
 }
 
 void HoleControlSystem::UpdateHole2D() {

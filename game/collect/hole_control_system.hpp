@@ -31,6 +31,10 @@ class HoleControlSystem : public Mallow::AGameSystem, public Mallow::IUpdateSyst
   float scaleDivisor = 200.0f;
   const HoleData* holeData = nullptr;
 
+  // When set, UpdateHoleShape adds the seconds it takes to this sum (the game's --bench frame
+  // statistics); unset, it reads no clock.
+  static inline double* rebuildSecondsSink = nullptr;
+
   HoleControlSystem();
   ~HoleControlSystem() override;
 

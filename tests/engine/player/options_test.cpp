@@ -42,6 +42,18 @@ TEST(OptionsTest, EveryOptionInBothForms) {
   EXPECT_EQ(o.screenshotFrame, 12);
 }
 
+TEST(OptionsTest, AutoplayedStagesEndAHeadlessRun) {
+  Options o;
+  std::string error;
+  ASSERT_TRUE(Parse({"--headless", "--autoplay", "--stages", "5", "--bench", "--data", "/tmp/data"}, &o, &error))
+      << error;
+  EXPECT_TRUE(o.autoplay);
+  EXPECT_EQ(o.stages, 5);
+  EXPECT_EQ(o.frames, 0);
+  EXPECT_TRUE(o.bench);
+  EXPECT_EQ(o.dataPath, "/tmp/data");
+}
+
 TEST(OptionsTest, HelpWinsOverEverythingElseValid) {
   Options o;
   std::string error;
@@ -77,6 +89,9 @@ TEST(OptionsTest, BadCommandLinesNameTheProblem) {
       {{"--store", ""}, "--store needs a path"},
       {{"--headless=yes"}, "--headless takes no value"},
       {{"--headless"}, "--headless needs --frames N"},
+      {{"--headless", "--stages", "2"}, "--headless --stages N needs --autoplay (or --frames N)"},
+      {{"--stages", "0"}, "--stages needs a positive whole number, not '0'"},
+      {{"--data", ""}, "--data needs a path"},
       {{"--screenshot-frame", "3"}, "--screenshot-frame needs --screenshot PATH"},
       {{"--frames", "10", "--screenshot", "a.png", "--screenshot-frame", "11"},
        "--screenshot-frame 11 is after the last frame (--frames 10)"},

@@ -1,0 +1,110 @@
+// Frame statistics by phase, measured at the frame loop's stage boundaries.
+#include "app/frame_stats.hpp"
+
+#include <algorithm>
+
+#include "engine/player/player.hpp"
+#include "engine/scene/scene_object.hpp"
+#include "game/collect/hole_control_system.hpp"
+#include "game/frame/game_main.hpp"
+
+namespace sinkhole_app {
+
+namespace {
+
+float Ms(std::chrono::steady_clock::duration d) { return std::chrono::duration<float, std::milli>(d).count(); }
+
+struct Summary {
+  float median = 0, p99 = 0, max = 0;
+};
+Summary Summarise(std::vector<float> v) {
+  Summary s;
+  if (v.empty()) return s;
+  std::sort(v.begin(), v.end());
+  auto at = [&](double q) { return v[std::min(v.size() - 1, static_cast<std::size_t>(q * static_cast<double>(v.size())))]; };
+  s.median = at(0.5);
+  s.p99 = at(0.99);
+  s.max = v.back();
+  return s;
+}
+
+}  // namespace
+
+FrameStats::~FrameStats() {
+  if (HoleControlSystem::rebuildSecondsSink == &rebuildSeconds_) HoleControlSystem::rebuildSecondsSink = nullptr;
+}
+
+const char* FrameStats::PhaseName(Phase p) {
+  switch (p) {
+    case kBoot: return "boot";
+    case kUpgrade: return "upgrade";
+    case kCollect: return "collect";
+    case kAttack: return "attack";
+    default: return "?";
+  }
+}
+
+FrameStats::Phase FrameStats::CurrentPhase() const {
+  engine::SceneObject* root = player_->runtime().scenes().Find("GameMain");
+  const Mallow::GameMain* main = root ? root->GetBehaviour<Mallow::GameMain>() : nullptr;
+  if (!main || !main->masterSystem) return kBoot;
+  const Mallow::GameStat& s = main->gameStat;
+  if (s.currentPhase == Mallow::GamePhase::Attack) return kAttack;
+  return s.isStarted ? kCollect : kUpgrade;
+}
+
+float FrameStats::TakeRebuild() {
+  const double d = rebuildSeconds_ - rebuildTaken_;
+  rebuildTaken_ = rebuildSeconds_;
+  return static_cast<float>(d * 1000.0);
+}
+
+void FrameStats::Install(engine::Player& player) {
+  player_ = &player;
+  HoleControlSystem::rebuildSecondsSink = &rebuildSeconds_;
+  engine::FrameLoop& loop = player.loop();
+  // Last of the UI stage: the physics step begins.
+  loop.AddHook(engine::FrameStage::UI, [this](float) {
+    phase_ = CurrentPhase();
+    frame_ = Sample{};
+    TakeRebuild();
+    physicsStart_ = Clock::now();
+  });
+  // After the physics step: the behaviours' start and update pass begins.
+  loop.AddHook(engine::FrameStage::Physics, [this](float) {
+    physicsEnd_ = Clock::now();
+    frame_.rebuild = TakeRebuild();
+    frame_.physics = std::max(0.0f, Ms(physicsEnd_ - physicsStart_) - frame_.rebuild);
+  });
+  // First of the Animation stage: the update pass and the routines are done.
+  loop.AddHook(engine::FrameStage::Animation, [this](float) {
+    const float rebuild = TakeRebuild();
+    frame_.systems = std::max(0.0f, Ms(Clock::now() - physicsEnd_) - rebuild);
+    frame_.rebuild += rebuild;
+    samples_[phase_].push_back(frame_);
+  });
+}
+
+void FrameStats::Print(std::FILE* out) const {
+  for (int p = 0; p < kPhaseCount; ++p) {
+    const std::vector<Sample>& v = samples_[p];
+    if (v.empty()) continue;
+    std::vector<float> systems, physics, rebuild, total;
+    for (const Sample& s : v) {
+      systems.push_back(s.systems);
+      physics.push_back(s.physics);
+      rebuild.push_back(s.rebuild);
+      total.push_back(s.total());
+    }
+    std::fprintf(out, "bench %-7s frames %5zu (ms: median p99 max)", PhaseName(static_cast<Phase>(p)), v.size());
+    const std::pair<const char*, std::vector<float>*> parts[] = {
+        {"systems", &systems}, {"physics", &physics}, {"rebuild", &rebuild}, {"together", &total}};
+    for (const auto& [name, values] : parts) {
+      const Summary s = Summarise(*values);
+      std::fprintf(out, "  %s %.3f %.3f %.3f", name, s.median, s.p99, s.max);
+    }
+    std::fputc('\n', out);
+  }
+}
+
+}  // namespace sinkhole_app

@@ -1,0 +1,142 @@
+// The figures' parts, bones and clips.
+#include "content/game/figure_model.hpp"
+
+#include "content/game/low_poly_meshes.hpp"
+#include "engine/animation/animation_controller.hpp"
+#include "engine/render/mesh_filter.hpp"
+#include "engine/render/mesh_renderer.hpp"
+#include "engine/scene/scene_behaviour.hpp"
+#include "engine/scene/scene_object.hpp"
+
+namespace content::stage {
+
+using engine::Quat;
+using engine::SceneObject;
+using engine::Vec3;
+
+namespace {
+
+// The skeleton of a one-unit figure: bone name, parent path, local position.
+constexpr float kHipHeight = 0.42f;
+const Vec3 kShoulderL{-0.19f, 0.32f, 0.0f}, kShoulderR{0.19f, 0.32f, 0.0f};
+const Vec3 kHipL{-0.08f, 0.0f, 0.0f}, kHipR{0.08f, 0.0f, 0.0f};
+const Vec3 kNeck{0.0f, 0.46f, 0.0f};
+
+Quat Pitch(float degrees) { return engine::QuatFromEuler(Vec3(degrees, 0.0f, 0.0f)); }
+Quat Roll(float degrees) { return engine::QuatFromEuler(Vec3(0.0f, 0.0f, degrees)); }
+
+// Keys a swing of the arms and legs: arms forward by `arm`, legs back by `leg` at `t`, mirrored.
+void Swing(engine::AnimationClip& clip, float t, float arm, float leg) {
+  clip.AddRotationKey("Hips/ArmL", t, Pitch(arm));
+  clip.AddRotationKey("Hips/ArmR", t, Pitch(-arm));
+  clip.AddRotationKey("Hips/LegL", t, Pitch(-leg));
+  clip.AddRotationKey("Hips/LegR", t, Pitch(leg));
+}
+
+void Part(SceneObject* bone, const std::shared_ptr<engine::Mesh>& mesh, engine::Material* material) {
+  bone->AddBehaviour<engine::MeshFilter>(mesh);
+  bone->AddBehaviour<engine::MeshRenderer>()->SetSharedMaterial(material);
+}
+
+// Cross-fades to "Fall" when the figure drops below the ground it stood on.
+class FallAnimation : public engine::Behaviour<FallAnimation> {
+ public:
+  engine::AnimationController* animator = nullptr;
+  float belowHeight = -0.15f;
+
+  void OnEnable() override { falling_ = false; }
+  void Update() override {
+    if (falling_ || !animator || transform().position().y > belowHeight) return;
+    falling_ = true;
+    animator->CrossFade("Fall", 0.15f);
+  }
+  void OnCloned(const engine::CloneMap& map) override { map.Remap(animator); }
+
+ private:
+  bool falling_ = false;
+};
+
+}  // namespace
+
+FigureKit MakeFigureKit() {
+  FigureKit k;
+  k.torso = MakePrism(6, 0.15f, 0.2f, 0.0f, 0.38f);
+  k.head = MakeGem(0.14f, 8, 5);
+  k.limb = MakeBox(Vec3(0.09f, 0.4f, 0.09f), Vec3(0.0f, -0.2f, 0.0f));  // hangs from its joint
+  k.player = std::make_shared<engine::Material>("Lit", kPlayerColor);
+  k.enemy = std::make_shared<engine::Material>("Lit", kEnemyColor);
+  k.skin = std::make_shared<engine::Material>("Lit", engine::Vec4(0.98f, 0.84f, 0.70f, 1.0f));
+
+  k.idle = std::make_shared<engine::AnimationClip>("Idle", 1.6f, true);
+  for (float t : {0.0f, 0.8f, 1.6f}) {
+    const float s = t == 0.8f ? 1.0f : 0.0f;
+    k.idle->AddPositionKey("Hips", t, Vec3(0.0f, kHipHeight - 0.015f * s, 0.0f));
+    Swing(*k.idle, t, 4.0f * s, 0.0f);
+    k.idle->AddRotationKey("Hips/Head", t, engine::QuatFromEuler(Vec3(0.0f, 12.0f * (s - 0.5f), 0.0f)));
+  }
+
+  k.run = std::make_shared<engine::AnimationClip>("Run", 0.5f, true);
+  const float run[][2] = {{0.0f, 1.0f}, {0.125f, 0.0f}, {0.25f, -1.0f}, {0.375f, 0.0f}, {0.5f, 1.0f}};
+  for (const auto& [t, s] : run) {
+    Swing(*k.run, t, 40.0f * s, 35.0f * s);
+    k.run->AddPositionKey("Hips", t, Vec3(0.0f, kHipHeight + (s == 0.0f ? 0.04f : 0.0f), 0.0f));
+  }
+
+  // Arms thrown up, legs kicking.
+  k.fall = std::make_shared<engine::AnimationClip>("Fall", 0.4f, true);
+  for (const auto& [t, s] : {std::pair{0.0f, 1.0f}, {0.2f, -1.0f}, {0.4f, 1.0f}}) {
+    k.fall->AddRotationKey("Hips/ArmL", t, Roll(-150.0f + 15.0f * s));
+    k.fall->AddRotationKey("Hips/ArmR", t, Roll(150.0f - 15.0f * s));
+    k.fall->AddRotationKey("Hips/LegL", t, Pitch(-25.0f * s));
+    k.fall->AddRotationKey("Hips/LegR", t, Pitch(25.0f * s));
+    k.fall->AddPositionKey("Hips", t, Vec3(0.0f, kHipHeight, 0.0f));
+  }
+
+  // Hops with the arms up.
+  k.victory = std::make_shared<engine::AnimationClip>("Victory", 0.7f, true);
+  for (const auto& [t, h] : {std::pair{0.0f, 0.0f}, {0.2f, 0.25f}, {0.35f, 0.3f}, {0.55f, 0.05f}, {0.7f, 0.0f}}) {
+    k.victory->AddPositionKey("Hips", t, Vec3(0.0f, kHipHeight + h, 0.0f));
+    k.victory->AddRotationKey("Hips/ArmL", t, Roll(-140.0f - 60.0f * h));
+    k.victory->AddRotationKey("Hips/ArmR", t, Roll(140.0f + 60.0f * h));
+    k.victory->AddRotationKey("Hips/LegL", t, Pitch(0.0f));
+    k.victory->AddRotationKey("Hips/LegR", t, Pitch(0.0f));
+  }
+  return k;
+}
+
+engine::AnimationController* BuildFigureBody(SceneObject* figure, const FigureKit& kit, float size, bool isPlayer,
+                                             const char* firstState) {
+  SceneObject* root = figure->AddChild("Root");
+  root->transform().SetLocalScale(Vec3(size));
+  SceneObject* hips = root->AddChild("Hips");
+  hips->transform().SetLocalPosition(Vec3(0.0f, kHipHeight, 0.0f));
+  engine::Material* body = isPlayer ? kit.player.get() : kit.enemy.get();
+  Part(hips, kit.torso, body);
+  SceneObject* head = hips->AddChild("Head");
+  head->transform().SetLocalPosition(kNeck);
+  Part(head, kit.head, kit.skin.get());
+  const std::pair<const char*, Vec3> limbs[] = {{"ArmL", kShoulderL}, {"ArmR", kShoulderR}, {"LegL", kHipL}, {"LegR", kHipR}};
+  for (const auto& [name, at] : limbs) {
+    SceneObject* bone = hips->AddChild(name);
+    bone->transform().SetLocalPosition(at);
+    Part(bone, kit.limb, name[0] == 'A' ? kit.skin.get() : body);
+  }
+
+  auto* animator = root->AddBehaviour<engine::AnimationController>();
+  // The first state is the one the controller starts in.
+  const std::pair<const char*, std::shared_ptr<engine::AnimationClip>> states[] = {
+      {"Idle", kit.idle}, {"Run", kit.run}, {"Fall", kit.fall}, {"Victory", kit.victory}};
+  for (const auto& [name, clip] : states)
+    if (std::string_view(name) == firstState) animator->AddState(name, clip);
+  for (const auto& [name, clip] : states)
+    if (std::string_view(name) != firstState) animator->AddState(name, clip);
+  return animator;
+}
+
+void AddFallAnimation(SceneObject* figure, engine::AnimationController* animator, float groundHeight) {
+  auto* fall = figure->AddBehaviour<FallAnimation>();
+  fall->animator = animator;
+  fall->belowHeight = groundHeight - 0.15f;
+}
+
+}  // namespace content::stage

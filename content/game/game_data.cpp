@@ -1,0 +1,241 @@
+// Reading and checking the game's data files.
+#include "content/game/game_data.hpp"
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <mutex>
+#include <regex>
+#include <sstream>
+
+#include "engine/core/log.hpp"
+#include "engine/storage/resources.hpp"
+
+namespace content::stage {
+
+namespace {
+
+using engine::json::Member;
+using engine::json::Object;
+using Mallow::CharacterType;
+
+constexpr CharacterType kKinds[] = {CharacterType::Mini, CharacterType::Medium, CharacterType::Big};
+constexpr UpgradeType kUpgradeTypes[] = {UpgradeType::Scale, UpgradeType::Timer, UpgradeType::Point};
+
+bool Fail(std::string* whyNot, std::string message) {
+  if (whyNot) *whyNot = std::move(message);
+  return false;
+}
+
+std::string Quoted(std::string_view name) { return "member \"" + std::string(name) + "\""; }
+
+// Required members: absent or of the wrong kind is a fault, said with the member's name.
+bool Float(const Object& o, const char* name, float& out, std::string* whyNot) {
+  const Member m = engine::json::ReadFloat(o, name, out, whyNot);
+  if (m == Member::Absent) return Fail(whyNot, Quoted(name) + " is missing");
+  return m == Member::Read;
+}
+bool Int(const Object& o, const char* name, int& out, std::string* whyNot) {
+  std::int32_t v = 0;
+  const Member m = engine::json::ReadInt32(o, name, v, whyNot);
+  if (m == Member::Absent) return Fail(whyNot, Quoted(name) + " is missing");
+  out = v;
+  return m == Member::Read;
+}
+bool String(const Object& o, const char* name, std::string& out, std::string* whyNot) {
+  const Member m = engine::json::ReadString(o, name, out, whyNot);
+  if (m == Member::Absent) return Fail(whyNot, Quoted(name) + " is missing");
+  return m == Member::Read;
+}
+const Object* Child(const Object& o, const char* name, bool array, std::string* whyNot) {
+  auto it = o.find(name);
+  if (it == o.end()) {
+    Fail(whyNot, Quoted(name) + " is missing");
+    return nullptr;
+  }
+  if (array ? !it->is_array() : !it->is_object()) {
+    Fail(whyNot, Quoted(name) + " should be " + (array ? "an array" : "an object") + ", not " +
+                     engine::json::KindName(*it));
+    return nullptr;
+  }
+  return &*it;
+}
+bool Kind(const Object& value, const std::string& where, CharacterType& out, std::string* whyNot) {
+  if (value.is_string())
+    for (CharacterType t : kKinds)
+      if (value.get<std::string>() == Mallow::ToString(t)) {
+        out = t;
+        return true;
+      }
+  return Fail(whyNot, where + " is " + value.dump() + ", not one of \"Mini\", \"Medium\", \"Big\"");
+}
+// Prefixes the message of a nested read with where it was.
+bool In(const std::string& where, bool ok, std::string* whyNot) {
+  if (!ok && whyNot) *whyNot = where + ": " + *whyNot;
+  return ok;
+}
+
+bool Stats(const Object& side, CharacterType t, FigureStats& s, std::string* whyNot) {
+  const Object* o = Child(side, std::string(Mallow::ToString(t)).c_str(), false, whyNot);
+  if (!o) return false;
+  const std::string where(Mallow::ToString(t));
+  if (!In(where, Float(*o, "size", s.size, whyNot) && Int(*o, "point", s.point, whyNot) &&
+                     Int(*o, "hp", s.hp, whyNot) && Int(*o, "damage", s.damage, whyNot) &&
+                     Float(*o, "speed", s.speed, whyNot), whyNot))
+    return false;
+  if (!(s.size > 0.0f) || s.hp <= 0 || s.point < 0 || s.damage < 0 || s.speed < 0.0f)
+    return Fail(whyNot, where + ": size and hp must be above 0, point, damage and speed not below 0");
+  return true;
+}
+
+}  // namespace
+
+std::optional<FighterTable> FighterTable::Decode(const Object& data, std::string* whyNot) {
+  FighterTable t;
+  for (const bool isPlayer : {true, false}) {
+    const char* sideName = isPlayer ? "player" : "enemy";
+    const Object* side = Child(data, sideName, false, whyNot);
+    if (!side) return std::nullopt;
+    for (CharacterType k : kKinds)
+      if (!In(sideName, Stats(*side, k, (isPlayer ? t.player : t.enemy)[static_cast<std::size_t>(k)], whyNot), whyNot))
+        return std::nullopt;
+  }
+  return t;
+}
+
+std::optional<UpgradeTable> UpgradeTable::Decode(const Object& data, std::string* whyNot) {
+  UpgradeTable t;
+  for (UpgradeType type : kUpgradeTypes) {
+    const std::string name(ToString(type));
+    const Object* o = Child(data, name.c_str(), false, whyNot);
+    if (!o) return std::nullopt;
+    UpgradeOffer& offer = t.offers[static_cast<std::size_t>(type)];
+    offer.type = type;
+    if (!In(name, String(*o, "caption", offer.caption, whyNot) && Int(*o, "price", offer.price, whyNot), whyNot))
+      return std::nullopt;
+    if (offer.price <= 0) return Fail(whyNot, name + ": member \"price\" must be above 0"), std::nullopt;
+  }
+  const Object* dim = Child(data, "lowlightColor", true, whyNot);
+  if (!dim) return std::nullopt;
+  if (dim->size() != 4 || !std::all_of(dim->begin(), dim->end(), [](const Object& v) { return v.is_number(); }))
+    return Fail(whyNot, "member \"lowlightColor\" should be four numbers (r, g, b, a)"), std::nullopt;
+  for (int i = 0; i < 4; ++i) t.lowlightColor[i] = (*dim)[static_cast<std::size_t>(i)].get<float>();
+  return t;
+}
+
+std::optional<GroundData> GroundData::Decode(const Object& data, std::string* whyNot) {
+  GroundData g;
+  collect::GroundRect& r = g.rect;
+  if (!Float(data, "minX", r.minX, whyNot) || !Float(data, "maxX", r.maxX, whyNot) ||
+      !Float(data, "minZ", r.minZ, whyNot) || !Float(data, "maxZ", r.maxZ, whyNot) ||
+      !Int(data, "holeSegments", g.holeSegments, whyNot))
+    return std::nullopt;
+  if (!(r.maxX > r.minX) || !(r.maxZ > r.minZ))
+    return Fail(whyNot, "the rectangle needs maxX above minX and maxZ above minZ"), std::nullopt;
+  if (g.holeSegments < 3) return Fail(whyNot, "member \"holeSegments\" must be 3 or more"), std::nullopt;
+  return g;
+}
+
+std::optional<LevelDef> LevelDef::Decode(const Object& data, std::string* whyNot) {
+  LevelDef level;
+  const Object* enemies = Child(data, "enemyTypes", true, whyNot);
+  const Object* figures = enemies ? Child(data, "figures", true, whyNot) : nullptr;
+  if (!figures) return std::nullopt;
+  for (std::size_t i = 0; i < enemies->size(); ++i) {
+    CharacterType t{};
+    if (!Kind((*enemies)[i], "enemyTypes[" + std::to_string(i) + "]", t, whyNot)) return std::nullopt;
+    level.enemyTypes.push_back(t);
+  }
+  if (level.enemyTypes.empty()) return Fail(whyNot, "member \"enemyTypes\" needs at least one enemy"), std::nullopt;
+  for (std::size_t i = 0; i < figures->size(); ++i) {
+    const Object& f = (*figures)[i];
+    const std::string where = "figures[" + std::to_string(i) + "]";
+    if (!f.is_object()) return Fail(whyNot, where + " should be an object"), std::nullopt;
+    LevelDef::Figure figure;
+    auto kind = f.find("kind");
+    if (kind == f.end()) return Fail(whyNot, where + ": member \"kind\" is missing"), std::nullopt;
+    if (!Kind(*kind, where + ".kind", figure.kind, whyNot)) return std::nullopt;
+    if (!In(where, Float(f, "x", figure.x, whyNot) && Float(f, "z", figure.z, whyNot), whyNot)) return std::nullopt;
+    level.figures.push_back(figure);
+  }
+  if (level.figures.empty()) return Fail(whyNot, "member \"figures\" needs at least one figure"), std::nullopt;
+  return level;
+}
+
+namespace {
+
+// Reads `<root>/<path>.json` and decodes it; the message names the file.
+template <class T>
+bool ReadAsset(const std::filesystem::path& root, const std::string& path, T& out, std::string* error) {
+  const std::filesystem::path file = root / (path + ".json");
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return Fail(error, file.string() + ": cannot be read");
+  std::stringstream text;
+  text << in.rdbuf();
+  std::string why;
+  std::optional<Object> object = engine::json::ParseObject(text.str(), &why);
+  std::optional<T> asset = object ? T::Decode(*object, &why) : std::nullopt;
+  if (!asset) return Fail(error, file.string() + ": " + why);
+  out = std::move(*asset);
+  return true;
+}
+
+// level_NN.json files of `root`/levels, by NN.
+std::vector<std::string> LevelFiles(const std::filesystem::path& root) {
+  std::vector<std::string> names;
+  std::error_code ec;
+  static const std::regex kName("level_0*[1-9][0-9]*\\.json");  // numbered from 01
+  for (const auto& entry : std::filesystem::directory_iterator(root / "levels", ec))
+    if (entry.is_regular_file() && std::regex_match(entry.path().filename().string(), kName))
+      names.push_back(entry.path().stem().string());
+  std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
+    return std::stoll(a.substr(6)) < std::stoll(b.substr(6));
+  });
+  return names;
+}
+
+std::mutex gMutex;
+std::shared_ptr<const GameData> gData;
+bool gTried = false;
+
+}  // namespace
+
+std::filesystem::path DefaultDataRoot() {
+  if (const char* dir = std::getenv("SINKHOLE_DATA_DIR"); dir && *dir) return dir;
+  return engine::Resources::DefaultRoot();
+}
+
+std::shared_ptr<const GameData> LoadGameData(const std::filesystem::path& root, std::string* error) {
+  auto data = std::make_shared<GameData>();
+  data->root = root;
+  if (!ReadAsset(root, "hole_data", data->hole, error) || !ReadAsset(root, "fighters", data->fighters, error) ||
+      !ReadAsset(root, "upgrades", data->upgrades, error) || !ReadAsset(root, "ground", data->ground, error))
+    return nullptr;
+  for (const std::string& name : LevelFiles(root)) {
+    LevelDef level;
+    if (!ReadAsset(root, "levels/" + name, level, error)) return nullptr;
+    level.name = name;
+    data->levels.push_back(std::move(level));
+  }
+  if (data->levels.empty()) return Fail(error, (root / "levels").string() + ": no level_NN.json file"), nullptr;
+  return data;
+}
+
+void SetGameData(std::shared_ptr<const GameData> data) {
+  std::lock_guard lock(gMutex);
+  gData = std::move(data);
+  gTried = true;
+}
+
+std::shared_ptr<const GameData> CurrentGameData() {
+  std::lock_guard lock(gMutex);
+  if (!gTried) {
+    gTried = true;
+    std::string error;
+    gData = LoadGameData(DefaultDataRoot(), &error);
+    if (!gData) engine::log::Error(error);
+  }
+  return gData;
+}
+
+}  // namespace content::stage

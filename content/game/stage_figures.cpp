@@ -1,0 +1,164 @@
+// The game scene's templates: the levels with their figures, the fighting figures, the release
+// flights and the two UI effects.
+#include <string>
+
+#include "content/game/effect_motion.hpp"
+#include "content/game/low_poly_meshes.hpp"
+#include "content/game/stage_build.hpp"
+#include "engine/animation/animation_controller.hpp"
+#include "engine/physics/primitive_colliders.hpp"
+#include "engine/physics/rigidbody.hpp"
+#include "engine/ui/rect_transform.hpp"
+#include "engine/ui/text.hpp"
+#include "game/battle/character_component.hpp"
+#include "game/battle/character_movement_component.hpp"
+#include "game/battle/collision_handler.hpp"
+#include "game/battle/effect_components.hpp"
+#include "game/battle/spawn_effect_component.hpp"
+#include "game/collect/fall_item_components.hpp"
+#include "game/collect/trigger_handler.hpp"
+#include "game/ecs/entity_component.hpp"
+#include "game/frame/level.hpp"
+#include "game/services/life_time_component.hpp"
+
+namespace content::stage {
+
+using engine::SceneObject;
+using engine::Vec3;
+using Mallow::CharacterType;
+
+namespace {
+
+constexpr CharacterType kKinds[] = {CharacterType::Mini, CharacterType::Medium, CharacterType::Big};
+// A figure's footprint (its collider's width) is this fraction of its height.
+constexpr float kFootprint = 0.55f;
+constexpr float kPointEffectLifetime = 0.8f;
+constexpr float kSizeUpEffectLifetime = 1.1f;
+// A flight starts at this fraction of the figure's size and grows to full size.
+constexpr float kFlightStartScale = 0.35f;
+
+std::string Name(std::string_view prefix, CharacterType t) { return std::string(prefix) + std::string(Mallow::ToString(t)); }
+
+void BuildLevel(StageBuild& b, const LevelDef& def) {
+  auto object = std::make_unique<SceneObject>(def.name);
+  auto* level = object->AddBehaviour<Level>();
+  level->enemyTypes = def.enemyTypes;
+  const float ground = b.data.ground.rect.height;
+  for (std::size_t i = 0; i < def.figures.size(); ++i) {
+    const LevelDef::Figure& f = def.figures[i];
+    const FigureStats& stats = b.data.fighters.of(true, f.kind);
+    SceneObject* figure = object->AddChild(Name("Figure", f.kind) + std::to_string(i));
+    figure->transform().SetLocalPosition(Vec3(f.x, ground + 0.01f, f.z));
+    // A little turn each, so a crowd does not stand in ranks.
+    figure->transform().SetLocalEulerAngles(Vec3(0.0f, static_cast<float>((i * 137) % 360), 0.0f));
+    auto* body = figure->AddBehaviour<engine::Rigidbody>();
+    body->SetFreezeRotation(true, true, true);
+    auto* box = figure->AddBehaviour<engine::BoxCollider>();
+    box->SetSize(Vec3(kFootprint * stats.size, stats.size, kFootprint * stats.size));
+    box->SetCenter(Vec3(0.0f, 0.5f * stats.size, 0.0f));
+    auto* handler = figure->AddBehaviour<TriggerHandler>();
+    engine::AnimationController* animator = BuildFigureBody(figure, b.assets.kit, stats.size, true, "Idle");
+    AddFallAnimation(figure, animator, ground);
+    auto* entity = figure->AddBehaviour<Mallow::EntityComponent>();
+    auto* item = entity->Add<FallItemComponent>();
+    item->point = stats.point;
+    item->characterType = f.kind;
+    item->rb = body;
+    item->triggerHandler = handler;
+    auto* movement = entity->Add<FallItemMovementComponent>();
+    movement->animator = animator;
+    movement->rootTransform = &figure->transform();
+    level->levelEntities.push_back(entity);
+  }
+  b.stat.levels.push_back(b.assets.Keep(std::move(object))->GetBehaviour<Level>());
+}
+
+const Mallow::EntityComponent* BuildFighter(StageBuild& b, CharacterType type, bool isPlayer) {
+  const FigureStats& stats = b.data.fighters.of(isPlayer, type);
+  auto object = std::make_unique<SceneObject>(Name(isPlayer ? "Player" : "Enemy", type));
+  auto* body = object->AddBehaviour<engine::Rigidbody>();
+  body->SetFreezeRotation(true, true, true);
+  auto* capsule = object->AddBehaviour<engine::CapsuleCollider>();
+  capsule->SetRadius(0.5f * kFootprint * stats.size);
+  capsule->SetHeight(stats.size);
+  capsule->SetCenter(Vec3(0.0f, 0.5f * stats.size, 0.0f));
+  auto* handler = object->AddBehaviour<CollisionHandler>();
+  engine::AnimationController* animator = BuildFigureBody(object.get(), b.assets.kit, stats.size, isPlayer, "Run");
+  auto* entity = object->AddBehaviour<Mallow::EntityComponent>();
+  auto* character = entity->Add<CharacterComponent>();
+  character->characterType = type;
+  character->damage = stats.damage;
+  character->maxHP = stats.hp;
+  character->collisionHandler = handler;
+  auto* movement = entity->Add<CharacterMovementComponent>();
+  movement->rootTransform = &animator->transform();
+  movement->animator = animator;
+  movement->rb = body;
+  movement->movementSpeed = stats.speed;
+  b.assets.Keep(std::move(object));
+  return entity;
+}
+
+// A curled-up figure flying from the hole to its landing point.
+const Mallow::EntityComponent* BuildFlight(StageBuild& b, CharacterType type) {
+  const FigureStats& stats = b.data.fighters.of(true, type);
+  auto object = std::make_unique<SceneObject>(Name("Flight", type));
+  BuildFigureBody(object.get(), b.assets.kit, 1.0f, true, "Fall");
+  auto* entity = object->AddBehaviour<Mallow::EntityComponent>();
+  auto* flight = entity->Add<SpawnEffectComponent>();
+  flight->point = stats.point;
+  flight->characterType = type;
+  flight->startSize = Vec3(kFlightStartScale * stats.size);
+  flight->endSize = Vec3(stats.size);
+  b.assets.Keep(std::move(object));
+  return entity;
+}
+
+// A label on the canvas that rises and fades, removed after `lifetime` seconds.
+Mallow::EntityComponent* BuildLabelEffect(StageBuild& b, const char* name, const char* text, int size,
+                                          const engine::Vec4& color, float lifetime, engine::Text** label) {
+  auto object = std::make_unique<SceneObject>(name);
+  auto* rect = object->AddBehaviour<engine::RectTransform>();
+  rect->SetSizeDelta({420, 130});
+  auto* t = object->AddBehaviour<engine::Text>(text, size);
+  t->bold = true;
+  t->color = color;
+  *label = t;
+  auto* motion = object->AddBehaviour<EffectMotion>();
+  motion->label = t;
+  motion->lifetime = lifetime;
+  auto* entity = object->AddBehaviour<Mallow::EntityComponent>();
+  entity->Add<Mallow::LifeTimeComponent>()->lifetime = lifetime;
+  b.assets.Keep(std::move(object));
+  return entity;
+}
+
+}  // namespace
+
+void BuildLevels(StageBuild& b) {
+  for (const LevelDef& def : b.data.levels) BuildLevel(b, def);
+}
+
+void BuildTemplates(StageBuild& b) {
+  for (CharacterType t : kKinds) {
+    b.stat.playerCharacterPrefabs.push_back({BuildFighter(b, t, true), t});
+    b.stat.enemyCharacterPrefabs.push_back({BuildFighter(b, t, false), t});
+    b.stat.spawnEffectPrefabs.push_back({BuildFlight(b, t), t});
+  }
+  engine::Text* label = nullptr;
+  Mallow::EntityComponent* point =
+      BuildLabelEffect(b, "PointEffect", "+0", 64, engine::Vec4(1.0f, 0.95f, 0.4f, 1.0f), kPointEffectLifetime, &label);
+  auto* pointEffect = point->Add<GetPointEffectComponent>();
+  pointEffect->pointText = label;
+  pointEffect->rootTransform = &point->transform();
+  pointEffect->initScale = Vec3(1.0f);
+  b.stat.getPointEffectPrefab = point;
+  Mallow::EntityComponent* sizeUp =
+      BuildLabelEffect(b, "SizeUpEffect", "SIZE UP!", 80, engine::Vec4(0.45f, 1.0f, 0.55f, 1.0f), kSizeUpEffectLifetime, &label);
+  auto* sizeUpEffect = sizeUp->Add<SizeUpEffectComponent>();
+  sizeUpEffect->rootTransform = &sizeUp->transform();
+  sizeUpEffect->initScale = Vec3(1.0f);
+  b.stat.sizeUpEffectPrefab = sizeUp;
+}
+
+}  // namespace content::stage

@@ -1,0 +1,92 @@
+// Registering the scenes; the start-up scene, the attack arena and the game scene's assembly.
+#include "content/game/stage_scenes.hpp"
+
+#include "content/game/low_poly_meshes.hpp"
+#include "content/game/stage_build.hpp"
+#include "engine/core/log.hpp"
+#include "engine/physics/primitive_colliders.hpp"
+#include "engine/scene/runtime.hpp"
+#include "engine/scene/scene.hpp"
+#include "engine/scene/scene_manager.hpp"
+#include "game/frame/game_main.hpp"
+
+namespace content::stage {
+
+namespace {
+
+using engine::SceneObject;
+using engine::Vec3;
+using engine::Vec4;
+
+// Goes on from the start-up scene to the game scene in its first frame.
+class StartupLoader : public engine::Behaviour<StartupLoader> {
+ public:
+  void Start() override { engine::Runtime::Current().scenes().LoadScene(kGameScene); }
+};
+
+// The arena of the attack phase; the collect ground's collider is switched off then. Its near
+// end holds the parked hole, the enemies come from its far end.
+const Vec3 kArenaCenter{0.0f, -0.5f, 22.0f};
+const Vec3 kArenaSize{26.0f, 1.0f, 64.0f};
+const Vec4 kArenaColor{0.78f, 0.68f, 0.48f, 1.0f};
+const Vec4 kLaneColor{0.70f, 0.60f, 0.42f, 1.0f};
+const Vec4 kWallColor{0.52f, 0.44f, 0.36f, 1.0f};
+
+void BuildStartupScene(engine::Scene& scene) { scene.CreateObject("Startup")->AddBehaviour<StartupLoader>(); }
+
+}  // namespace
+
+void RegisterStageScenes(engine::SceneManager& scenes) {
+  scenes.Register(kStartupScene, BuildStartupScene);
+  scenes.Register(kGameScene, BuildGameScene);
+  scenes.Register(kAttackScene, BuildAttackScene);
+}
+
+void BuildAttackScene(engine::Scene& scene) {
+  SceneObject* floor = scene.CreateObject("Arena");
+  floor->transform().SetPosition(kArenaCenter);
+  floor->AddBehaviour<engine::BoxCollider>()->SetSize(kArenaSize);
+  AddMesh(floor, MakeBox(kArenaSize), kArenaColor);
+  // Stripes across the arena and low walls along it: the look of a battlefield, no play role.
+  for (int i = 0; i < 8; ++i) {
+    SceneObject* stripe = floor->AddChild("Stripe");
+    stripe->transform().SetLocalPosition(Vec3(0.0f, 0.505f, -28.0f + 8.0f * static_cast<float>(i)));
+    AddMesh(stripe, MakeBox(Vec3(kArenaSize.x, 0.01f, 3.0f)), kLaneColor);
+  }
+  for (float side : {-1.0f, 1.0f}) {
+    SceneObject* wall = floor->AddChild("Wall");
+    wall->transform().SetLocalPosition(Vec3(side * 0.5f * kArenaSize.x, 1.0f, 0.0f));
+    wall->AddBehaviour<engine::BoxCollider>()->SetSize(Vec3(0.6f, 2.0f, kArenaSize.z));
+    AddMesh(wall, MakeBox(Vec3(0.6f, 1.2f, kArenaSize.z)), kWallColor);
+  }
+}
+
+void BuildGameScene(engine::Scene& scene) {
+  std::shared_ptr<const GameData> data = CurrentGameData();
+  if (!data) {
+    engine::log::Error("GameScene: the game data could not be loaded");
+    return;
+  }
+  SceneObject* root = scene.CreateObject("GameMain");
+  auto* assets = root->AddBehaviour<StageAssets>();
+  assets->data = data;
+  assets->kit = MakeFigureKit();
+  // GameMain is added last, once everything it refers to exists.
+  Mallow::GameStat stat;
+  stat.holeData = &data->hole;
+  StageBuild b{scene, *data, *assets, stat};
+  BuildWorld(b);
+  BuildGround(b);
+  BuildHole(b);
+  BuildLevels(b);
+  BuildTemplates(b);
+  BuildPanels(b);
+  Mallow::FadeLayer* fade = BuildFade(b);
+  auto* main = root->AddBehaviour<Mallow::GameMain>();
+  main->fadeLayer = fade;
+  main->sceneName = kGameScene;
+  main->attackSceneName = kAttackScene;
+  main->gameStat = std::move(stat);
+}
+
+}  // namespace content::stage
