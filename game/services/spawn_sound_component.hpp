@@ -1,6 +1,8 @@
 // The sound an entity plays when it is announced.
 #pragma once
 
+#include <memory>
+
 #include "game/ecs/component.hpp"
 
 namespace engine {
@@ -11,7 +13,9 @@ namespace Mallow {
 
 class SpawnSoundComponent final : public Component<SpawnSoundComponent> {
  public:
-  engine::AudioClip* spawnSound = nullptr;  // an asset, shared by copies (authored)
+  // The clip played when the entity is announced as spawned (authored); an asset, shared by
+  // copies of the template.
+  std::shared_ptr<const engine::AudioClip> spawnSound;
 };
 
 }  // namespace Mallow
