@@ -32,6 +32,7 @@ Summary Summarise(std::vector<float> v) {
 
 FrameStats::~FrameStats() {
   if (HoleControlSystem::rebuildSecondsSink == &rebuildSeconds_) HoleControlSystem::rebuildSecondsSink = nullptr;
+  if (Mallow::GameMainUpdater::updateSecondsSink == &updateSeconds_) Mallow::GameMainUpdater::updateSecondsSink = nullptr;
 }
 
 const char* FrameStats::PhaseName(Phase p) {
@@ -62,6 +63,7 @@ float FrameStats::TakeRebuild() {
 void FrameStats::Install(engine::Player& player) {
   player_ = &player;
   HoleControlSystem::rebuildSecondsSink = &rebuildSeconds_;
+  Mallow::GameMainUpdater::updateSecondsSink = &updateSeconds_;
   engine::FrameLoop& loop = player.loop();
   // Last of the UI stage: the physics step begins.
   loop.AddHook(engine::FrameStage::UI, [this](float) {
@@ -76,10 +78,12 @@ void FrameStats::Install(engine::Player& player) {
     frame_.rebuild = TakeRebuild();
     frame_.physics = std::max(0.0f, Ms(physicsEnd_ - physicsStart_) - frame_.rebuild);
   });
-  // First of the Animation stage: the update pass and the routines are done.
+  // After the update pass, in which the scheduler ran the systems once.
   loop.AddHook(engine::FrameStage::Animation, [this](float) {
     const float rebuild = TakeRebuild();
-    frame_.systems = std::max(0.0f, Ms(Clock::now() - physicsEnd_) - rebuild);
+    const double update = updateSeconds_ - updateTaken_;
+    updateTaken_ = updateSeconds_;
+    frame_.systems = std::max(0.0f, static_cast<float>(update * 1000.0) - rebuild);
     frame_.rebuild += rebuild;
     samples_[phase_].push_back(frame_);
   });

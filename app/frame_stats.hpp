@@ -2,12 +2,12 @@
 // frame times of the game's systems, the physics step and the ground rebuild, with their
 // median, 99th percentile and maximum.
 //
-//   systems  the behaviours' update pass (the scheduler's systems run there), less the rebuild
+//   systems  the scheduler's pass over the game systems (GameMainUpdater), less the rebuild
 //   physics  the Physics stage: fixed steps and the contact and trigger callbacks, less the rebuild
 //   rebuild  HoleControlSystem::UpdateHoleShape: the opening path, the new mesh and its swap
 //
-// Measured with std::chrono::steady_clock at the frame loop's stage boundaries. Nothing is
-// installed unless --bench is given.
+// Measured with std::chrono::steady_clock at the frame loop's stage boundaries and around the
+// scheduler's pass and the rebuild. Nothing is installed (no clock read) unless --bench is given.
 #pragma once
 
 #include <array>
@@ -35,8 +35,7 @@ class FrameStats {
   FrameStats(const FrameStats&) = delete;
   FrameStats& operator=(const FrameStats&) = delete;
 
-  // Adds the hooks. Call after the player is open and before the animation system is installed,
-  // so that the Animation-stage hook runs first in that stage.
+  // Adds the hooks. Call after the player is open.
   void Install(engine::Player& player);
   // One line per phase that had frames.
   void Print(std::FILE* out) const;
@@ -56,6 +55,8 @@ class FrameStats {
   Phase phase_ = kBoot;
   double rebuildSeconds_ = 0.0;
   double rebuildTaken_ = 0.0;
+  double updateSeconds_ = 0.0;  // GameMainUpdater's scheduler passes
+  double updateTaken_ = 0.0;
 };
 
 }  // namespace sinkhole_app

@@ -102,7 +102,6 @@ int main(int argc, char** argv) {
   if (!OpenStore(o, &store)) return engine::kRunFailed;
   player.runtime().SetService<engine::KeyValueStore>(&store);
   player.runtime().SetService<engine::Resources>(&resources);
-  // Before the animation system: the statistics' Animation-stage hook must run first there.
   sinkhole_app::FrameStats stats;
   if (o.bench) stats.Install(player);
   engine::AnimationSystem animation(player.runtime());

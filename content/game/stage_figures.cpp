@@ -3,6 +3,7 @@
 #include <string>
 
 #include "content/game/effect_motion.hpp"
+#include "content/game/fighter_recoil.hpp"
 #include "content/game/low_poly_meshes.hpp"
 #include "content/game/stage_build.hpp"
 #include "engine/animation/animation_controller.hpp"
@@ -32,6 +33,7 @@ namespace {
 constexpr CharacterType kKinds[] = {CharacterType::Mini, CharacterType::Medium, CharacterType::Big};
 // A figure's footprint (its collider's width) is this fraction of its height.
 constexpr float kFootprint = 0.55f;
+constexpr float kFighterRoom = 0.25f;
 constexpr float kPointEffectLifetime = 0.8f;
 constexpr float kSizeUpEffectLifetime = 1.1f;
 // A flight starts at this fraction of the figure's size and grows to full size.
@@ -79,10 +81,15 @@ const Mallow::EntityComponent* BuildFighter(StageBuild& b, CharacterType type, b
   auto* body = object->AddBehaviour<engine::Rigidbody>();
   body->SetFreezeRotation(true, true, true);
   auto* capsule = object->AddBehaviour<engine::CapsuleCollider>();
-  capsule->SetRadius(0.5f * kFootprint * stats.size);
+  // A fighter keeps a little room around itself: a crowd spreads out into a wide front instead of
+  // packing onto one point, so enemies marching on the hole run into it.
+  capsule->SetRadius(0.5f * kFootprint * stats.size + kFighterRoom);
   capsule->SetHeight(stats.size);
   capsule->SetCenter(Vec3(0.0f, 0.5f * stats.size, 0.0f));
   auto* handler = object->AddBehaviour<CollisionHandler>();
+  auto* recoil = object->AddBehaviour<FighterRecoil>();
+  recoil->body = body;
+  recoil->playerSide = isPlayer;
   engine::AnimationController* animator = BuildFigureBody(object.get(), b.assets.kit, stats.size, isPlayer, "Run");
   auto* entity = object->AddBehaviour<Mallow::EntityComponent>();
   auto* character = entity->Add<CharacterComponent>();

@@ -71,8 +71,9 @@ void BuildHoleGauges(StageBuild& c, SceneObject* canvas) {
   SceneObject* fill = AddStretch(timer, "Fill");
   auto* countDown = fill->AddBehaviour<engine::Image>(Vec4(0.95f, 0.35f, 0.30f, 0.8f));
   engine::Text* countDownText = AddLabel(timer, "Seconds", "", 56);
-  SceneObject* gauge = AddRect(canvas, "Growth", {0.5f, 1.0f}, {0, -240}, {420, 40});
-  gauge->AddBehaviour<engine::Image>(kPanelColor);
+  // The growth gauge hangs under the timer, so both go when the hole's system hides the timer.
+  SceneObject* gauge = AddRect(timer, "Growth", {0.5f, 0.0f}, {0, -50}, {420, 36});
+  gauge->AddBehaviour<engine::Image>(kPanelColor)->cornerRadius = 12.0f;
   auto* growth = AddStretch(gauge, "Fill")->AddBehaviour<engine::Image>(kGaugeColor);
   growth->fillAmount = 0.0f;
   if (c.hole) {
@@ -148,8 +149,11 @@ void BuildPanels(StageBuild& c) {
 
   SceneObject* play = AddStretch(canvasObject, "GamePlay");
   auto* gamePlay = play->AddBehaviour<GamePlayUI>();
-  SceneObject* coins = AddRect(play, "Coins", {1.0f, 1.0f}, {-180, -80}, {300, 90});
-  gamePlay->coinText = AddLabel(coins, "Text", "0", 60);
+  SceneObject* coins = AddRect(play, "Coins", {1.0f, 1.0f}, {-190, -90}, {320, 100});
+  coins->AddBehaviour<engine::Image>(kPanelColor)->cornerRadius = 40.0f;
+  SceneObject* coin = AddRect(coins, "Icon", {0.0f, 0.5f}, {50, 0}, {64, 64});
+  coin->AddBehaviour<engine::Image>(Vec4(1.0f, 0.80f, 0.15f, 1.0f))->cornerRadius = 32.0f;
+  gamePlay->coinText = AddLabel(AddRect(coins, "Amount", {0.5f, 0.5f}, {35, 0}, {220, 100}), "Text", "0", 60);
   c.stat.gamePlayUI = gamePlay;
 
   BuildHoleGauges(c, canvasObject);

@@ -8,6 +8,7 @@
 #include "engine/render/light.hpp"
 #include "engine/render/mesh_filter.hpp"
 #include "engine/render/mesh_renderer.hpp"
+#include "engine/scene/clone_map.hpp"
 #include "engine/scene/scene.hpp"
 #include "game/collect/fall_item_components.hpp"
 #include "game/collect/hole_component.hpp"
@@ -20,11 +21,29 @@ using engine::Vec3;
 using engine::Vec4;
 
 namespace {
+
+// Shows the hole's flat dark mouth once the collect ground is gone (the attack phase), where
+// the arena's floor would hide the hole's inside.
+class HoleMouth : public engine::Behaviour<HoleMouth> {
+ public:
+  SceneObject* mouth = nullptr;
+  SceneObject* ground = nullptr;
+  void Update() override {
+    if (mouth && ground) mouth->SetActive(!ground->activeInHierarchy());
+  }
+  void OnCloned(const engine::CloneMap& map) override {
+    map.Remap(mouth);
+    map.Remap(ground);
+  }
+};
+
 // The camera's place relative to the hole (the hole starts at the origin), kept while it follows.
 const Vec3 kCameraOffset{0.0f, 12.0f, -9.5f};
 const Vec3 kCameraTarget{0.0f, 0.0f, 2.0f};
-const Vec3 kAttackCameraPosition{0.0f, 17.0f, -13.0f};
-const Vec3 kAttackCameraTarget{0.0f, 0.0f, 18.0f};
+// Behind the parked hole (0, 0, -2), so that it shows above the attack buttons and the enemies'
+// start, 50 units on, near the top.
+const Vec3 kAttackCameraPosition{0.0f, 13.0f, -22.0f};
+const Vec3 kAttackCameraTarget{0.0f, 0.0f, 17.0f};
 const Vec3 kLightRotation{55.0f, 25.0f, 0.0f};
 const Vec4 kSkyColor{0.50f, 0.74f, 0.95f, 1.0f};
 const Vec4 kGroundColor{0.45f, 0.74f, 0.38f, 1.0f};
@@ -107,6 +126,13 @@ void BuildHole(StageBuild& b) {
   SceneObject* bottom = inside->AddChild("Bottom");
   bottom->transform().SetLocalPosition(Vec3(0.0f, -kInsideDepth, 0.0f));
   AddMesh(bottom, MakeDisc(0.5f, n), kHoleInside);
+  SceneObject* mouth = hole->AddChild("Mouth");
+  mouth->transform().SetLocalPosition(Vec3(0.0f, 0.005f, 0.0f));
+  AddMesh(mouth, MakeDisc(0.5f, n), kHoleInside);
+  mouth->SetActive(false);
+  auto* showMouth = hole->AddBehaviour<HoleMouth>();
+  showMouth->mouth = mouth;
+  showMouth->ground = b.stat.groundMeshCollider ? b.stat.groundMeshCollider->sceneObject() : nullptr;
   // The arrow points along its own y; the hole's system lays it flat along the drag.
   SceneObject* arrow = hole->AddChild("Arrow");
   arrow->transform().SetLocalPosition(Vec3(0.0f, 0.03f, 0.0f));

@@ -1,6 +1,8 @@
 // GameMain: the stage's boot, the transfer to the attack phase, the stage end and the reload.
 #include "game/frame/game_main.hpp"
 
+#include <chrono>
+
 #include "engine/core/log.hpp"
 #include "engine/core/random.hpp"
 #include "engine/core/time.hpp"
@@ -27,7 +29,14 @@
 namespace Mallow {
 
 void GameMainUpdater::Update() {
-  if (masterSystem) masterSystem->OnUpdate(engine::Time::deltaTime);
+  if (!masterSystem) return;
+  if (!updateSecondsSink) {
+    masterSystem->OnUpdate(engine::Time::deltaTime);
+    return;
+  }
+  const auto start = std::chrono::steady_clock::now();
+  masterSystem->OnUpdate(engine::Time::deltaTime);
+  *updateSecondsSink += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
 GameMain::GameMain() = default;

@@ -29,6 +29,9 @@ class MasterSystem;
 class GameMainUpdater : public engine::Behaviour<GameMainUpdater> {
  public:
   MasterSystem* masterSystem = nullptr;  // set by GameMain just before it is first enabled
+  // When set, each update adds the seconds the scheduler took to this sum (the game's --bench
+  // frame statistics); unset, no clock is read.
+  static inline double* updateSecondsSink = nullptr;
 
   void Update() override;
 };
