@@ -1,0 +1,49 @@
+// Running the built `sinkhole` executable from a test: its command line, its stdout line by line
+// as it comes, and its exit code; plus the stage lines it prints.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace e2e {
+
+struct RunResult {
+  int exitCode = -1;
+  std::vector<std::string> lines;  // stdout
+  std::string errors;              // stderr
+};
+
+// Runs the game with `args` (each passed as one argument). `onLine` sees each stdout line when
+// it is printed, while the game goes on.
+RunResult RunSinkhole(const std::vector<std::string>& args,
+                      const std::function<void(const std::string&)>& onLine = nullptr);
+
+// "stage 1 level 1 collected 23 result clear coins 100 stageLevel 1 ..." as name -> value; the
+// result is "clear" or "over". Nullopt for another line.
+struct StageLine {
+  int stage = 0, level = 0, collected = 0, coins = 0;
+  bool cleared = false;
+  int stageLevel = 0, scaleLevel = 0, timerLevel = 0, pointLevel = 0;
+  // The save record's stored form that the line implies.
+  std::string SaveJson() const;
+};
+std::optional<StageLine> ParseStageLine(const std::string& line);
+std::vector<StageLine> StageLines(const std::vector<std::string>& lines);
+
+// A fresh folder under the system's temporary folder, removed when the test ends.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  const std::filesystem::path& path() const { return path_; }
+  std::string operator/(const std::string& name) const { return (path_ / name).string(); }
+
+ private:
+  std::filesystem::path path_;
+};
+
+}  // namespace e2e
