@@ -1,0 +1,51 @@
+// Bakes an authored list of clips, sampled straight onto its scene object, into position, normal
+// and tangent textures ("{object}.{clip}.posTex", ".normTex", ".tanTex"). It runs when its menu
+// entry "bake texture" is chosen; Reset (run when the component is added or reset) fills the
+// list from the object's legacy animation or, failing that, its controller.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/scene/scene_behaviour.hpp"
+#include "game/tools/clip_texture_bake.hpp"
+
+namespace engine {
+class AnimationClip;
+class ComputeShader;
+}  // namespace engine
+
+namespace Mallow {
+
+class AnimationClipTextureBaker : public engine::Behaviour<AnimationClipTextureBaker> {
+ public:
+  static constexpr const char* kBakeMenuEntry = "bake texture";
+
+  AnimationClipTextureBaker() = default;
+  // A copy takes the authored fields; it has baked nothing.
+  AnimationClipTextureBaker(const AnimationClipTextureBaker& other)
+      : engine::Behaviour<AnimationClipTextureBaker>(other),
+        infoTexGen(other.infoTexGen),
+        playShader(other.playShader),
+        clips(other.clips) {}
+
+  engine::ComputeShader* infoTexGen = nullptr;  // holds the kernel "CSMain" (authored)
+  std::string playShader;                       // the playback shader for the textures; not used here
+  std::vector<std::shared_ptr<const engine::AnimationClip>> clips;  // the clips to bake
+
+  // One entry per baked clip, in list order.
+  std::vector<BakedClipTextures> bakedTextures;
+
+  // The component's menu: runs the entry of that name; false for an unknown one.
+  bool RunMenuEntry(std::string_view entry);
+
+  // The authoring tool's reset: the legacy animation's clips in state order, else the
+  // controller's clips, else the list stays as it is.
+  void Reset();
+  // The menu entry "bake texture": every clip of the list, each sample taken at length / F x f.
+  void Bake();
+};
+
+}  // namespace Mallow
