@@ -19,6 +19,9 @@ class SceneObject;
 
 namespace content::stage {
 
+// A figure's footprint (the width of its collider on the ground) as a fraction of its height.
+inline constexpr float kFigureFootprint = 0.55f;
+
 inline const engine::Vec4 kPlayerColor{0.22f, 0.48f, 0.98f, 1.0f};
 inline const engine::Vec4 kEnemyColor{0.92f, 0.26f, 0.22f, 1.0f};
 

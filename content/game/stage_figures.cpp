@@ -31,8 +31,7 @@ using Mallow::CharacterType;
 namespace {
 
 constexpr CharacterType kKinds[] = {CharacterType::Mini, CharacterType::Medium, CharacterType::Big};
-// A figure's footprint (its collider's width) is this fraction of its height.
-constexpr float kFootprint = 0.55f;
+constexpr float kFootprint = kFigureFootprint;
 constexpr float kFighterRoom = 0.25f;
 constexpr float kPointEffectLifetime = 0.8f;
 constexpr float kSizeUpEffectLifetime = 1.1f;
