@@ -97,16 +97,19 @@ void Autoplay::Step(engine::Input& input) {
     if (hold_ == Hold::Steer) Release(input);
     return;
   }
-  for (engine::Button* end : {Shown(s.gameClearUI) ? s.gameClearUI->nextButton.get() : nullptr,
-                              Shown(s.gameOverUI) ? s.gameOverUI->continueButton.get() : nullptr}) {
-    if (!end) continue;
-    if (hold_ != Hold::None) {
+  engine::Button* end = Shown(s.gameClearUI)  ? s.gameClearUI->nextButton.get()
+                        : Shown(s.gameOverUI) ? s.gameOverUI->continueButton.get()
+                                              : nullptr;
+  if (end) {
+    if (!endShown_) {  // a moment to look at the result first
+      endShown_ = true;
       Release(input);
       wait_ = kEndPanelPause;
     }
     TapWhenReady(input, end);
     return;
   }
+  endShown_ = false;
   if (Shown(s.upgradeUI)) {
     // Cheapest first is not the point: a bigger hole pays most, then time, then points.
     for (UpgradeType want : {UpgradeType::Scale, UpgradeType::Timer, UpgradeType::Point})

@@ -52,6 +52,7 @@ class Autoplay {
   engine::Vec2 anchor_{0.0f};       // where the steering press went down
   engine::Vec2 mouse_{0.0f};
   int wait_ = 0;                    // frames until the next tap
+  bool endShown_ = false;           // the end panel was there last frame
   int retarget_ = 0;                // frames until the steering target is chosen again
   const void* target_ = nullptr;    // the figure steered for
   engine::Vec3 lastHole_{0.0f};

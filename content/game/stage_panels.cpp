@@ -33,6 +33,8 @@ const Vec4 kButtonColor{0.98f, 0.55f, 0.12f, 1.0f};
 const Vec4 kGaugeColor{0.35f, 0.85f, 1.0f, 1.0f};
 const Vec4 kTextColor{1.0f};
 constexpr int kFadeSortingOrder = 100;
+constexpr int kClearReward = 100;  // what GameMain pays for a cleared and for a lost stage
+constexpr int kOverReward = 50;
 
 // A rectangle under `parent`, anchored at `anchor` (0..1 of the parent), of `size` canvas units.
 SceneObject* AddRect(SceneObject* parent, const std::string& name, Vec2 anchor, Vec2 position, Vec2 size) {
@@ -131,11 +133,16 @@ void BuildAttackPanel(StageBuild& c, SceneObject* canvas) {
 }
 
 // A hidden full-screen panel with a title and one button.
+// `reward` is what the stage end pays (the game frame's fixed amounts), shown with a coin.
 engine::Button* BuildEndPanel(SceneObject* canvas, const std::string& name, const std::string& title,
-                              const std::string& caption) {
+                              const std::string& caption, int reward) {
   SceneObject* panel = AddStretch(canvas, name);
   panel->AddBehaviour<engine::Image>(Vec4(0.0f, 0.0f, 0.0f, 0.55f));
-  AddLabel(AddRect(panel, "Title", {0.5f, 0.5f}, {0, 260}, {1000, 200}), "Text", title, 120);
+  AddLabel(AddRect(panel, "Title", {0.5f, 0.5f}, {0, 300}, {1000, 200}), "Text", title, 120);
+  SceneObject* prize = AddRect(panel, "Reward", {0.5f, 0.5f}, {0, 80}, {420, 120});
+  prize->AddBehaviour<engine::Image>(kPanelColor)->cornerRadius = 50.0f;
+  AddRect(prize, "Coin", {0.0f, 0.5f}, {70, 0}, {80, 80})->AddBehaviour<engine::Image>(Vec4(1.0f, 0.80f, 0.15f, 1.0f))->cornerRadius = 40.0f;
+  AddLabel(AddRect(prize, "Amount", {0.5f, 0.5f}, {40, 0}, {280, 120}), "Text", "+" + std::to_string(reward), 72);
   engine::Button* button = AddButton(panel, "Button", caption, {0.5f, 0.5f}, {0, -200}, {560, 170});
   panel->SetActive(false);
   return button;
@@ -160,11 +167,11 @@ void BuildPanels(StageBuild& c) {
   BuildUpgradePanel(c, canvasObject);
   BuildAttackPanel(c, canvasObject);
 
-  engine::Button* next = BuildEndPanel(canvasObject, "GameClear", "STAGE CLEAR", "NEXT");
+  engine::Button* next = BuildEndPanel(canvasObject, "GameClear", "STAGE CLEAR", "NEXT", kClearReward);
   auto* clearUI = next->sceneObject()->parent()->AddBehaviour<GameClearUI>();
   clearUI->nextButton = next;
   c.stat.gameClearUI = clearUI;
-  engine::Button* again = BuildEndPanel(canvasObject, "GameOver", "GAME OVER", "CONTINUE");
+  engine::Button* again = BuildEndPanel(canvasObject, "GameOver", "GAME OVER", "CONTINUE", kOverReward);
   auto* overUI = again->sceneObject()->parent()->AddBehaviour<GameOverUI>();
   overUI->continueButton = again;
   c.stat.gameOverUI = overUI;
