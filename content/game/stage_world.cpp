@@ -39,7 +39,7 @@ class HoleMouth : public engine::Behaviour<HoleMouth> {
 
 // The camera's place relative to the hole (the hole starts at the origin), kept while it follows.
 const Vec3 kCameraOffset{0.0f, 12.0f, -9.5f};
-const Vec3 kCameraTarget{0.0f, 0.0f, 2.0f};
+const Vec3 kCameraTarget{0.0f, 0.0f, 4.5f};
 // Behind the parked hole (0, 0, -2), so that it shows above the attack buttons and the enemies'
 // start, 50 units on, near the top.
 const Vec3 kAttackCameraPosition{0.0f, 13.0f, -22.0f};
