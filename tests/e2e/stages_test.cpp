@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <map>
+#include <sstream>
 #include <nlohmann/json.hpp>
 
 #include "engine/storage/key_value_store.hpp"
@@ -122,6 +123,37 @@ TEST(StagesTest, TraceKeepsTheOrdersTheGameFixes) {
       EXPECT_EQ(enemiesRemoved, enemiesSpawned);
     }
   }
+}
+
+TEST(StagesTest, BenchPrintsEachPhasesFrameTimes) {
+  TempDir dir;
+  std::vector<std::string> args = Bot(dir / "s.db", 1, 1);
+  args.push_back("--bench");
+  const RunResult run = RunSinkhole(args);
+  ASSERT_EQ(run.exitCode, 0) << run.errors;
+  std::map<std::string, int> frames;
+  for (const std::string& line : run.lines) {
+    std::istringstream in(line);
+    std::string word, phase;
+    int n = 0;
+    if (!(in >> word >> phase) || word != "bench") continue;
+    in >> word >> n;
+    frames[phase] = n;
+    // systems, physics, rebuild and together: median <= p99 <= max each.
+    for (const char* part : {"systems", "physics", "rebuild", "together"}) {
+      const std::size_t at = line.find(std::string(" ") + part + " ");
+      ASSERT_NE(at, std::string::npos) << line;
+      std::istringstream values(line.substr(at + std::string(part).size() + 2));
+      double median = -1, p99 = -1, max = -1;
+      values >> median >> p99 >> max;
+      EXPECT_GE(median, 0.0) << line;
+      EXPECT_LE(median, p99) << line;
+      EXPECT_LE(p99, max) << line;
+    }
+  }
+  EXPECT_GT(frames["upgrade"], 0);
+  EXPECT_GT(frames["collect"], 60) << "a collect phase lasts seconds";
+  EXPECT_GT(frames["attack"], 60);
 }
 
 TEST(StagesTest, BrokenLevelFileStopsTheGameBeforeItStarts) {
