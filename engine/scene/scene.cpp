@@ -47,7 +47,14 @@ SceneObject* Scene::Find(std::string_view path) const {
 
 void Scene::SetLoaded(bool loaded) {
   loaded_ = loaded;
-  for (std::size_t i = 0; i < roots_.size(); ++i) roots_[i]->RefreshActive();
+  // Over the roots of this moment: a behaviour woken here may move its root out of the scene
+  // (DontDestroyOnLoad), which must not make the walk skip the root after it. Roots made
+  // meanwhile were refreshed as they were adopted.
+  std::vector<SceneObject*> roots;
+  roots.reserve(roots_.size());
+  for (const auto& r : roots_) roots.push_back(r.get());
+  for (SceneObject* r : roots)
+    if (r->scene_ == this) r->RefreshActive();
 }
 
 void Scene::FreeDestroyed() {
