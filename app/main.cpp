@@ -15,15 +15,15 @@
 #include "app/test_scene.hpp"
 #include "content/game/game_data.hpp"
 #include "content/game/stage_scenes.hpp"
-#include "engine/animation/animation_system.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/random.hpp"
-#include "engine/device/desktop_device.hpp"
 #include "engine/player/headless_driver.hpp"
 #include "engine/player/player.hpp"
 #include "engine/player/windowed_driver.hpp"
 #include "engine/storage/key_value_store.hpp"
 #include "engine/storage/resources.hpp"
+#include "game/ads/desktop_ad_services.hpp"
+#include "game/ads/install_ad_manager.hpp"
 #include "game/frame/event_trace_writer.hpp"
 
 namespace {
@@ -104,9 +104,7 @@ int main(int argc, char** argv) {
   player.runtime().SetService<engine::Resources>(&resources);
   sinkhole_app::FrameStats stats;
   if (o.bench) stats.Install(player);
-  engine::AnimationSystem animation(player.runtime());
-  animation.Install(player.loop());
-  engine::android::DesktopDevice::Instance().Install(player.loop());
+  Mallow::DesktopAdServices adServices(player.runtime(), player.loop());  // the SDKs' desktop stand-ins
   Trace trace;  // after the player's scenes: unhooked before they go
   if (!o.tracePath.empty() && !trace.Open(o.tracePath, player.runtime().scenes())) return engine::kRunFailed;
 
@@ -124,7 +122,9 @@ int main(int argc, char** argv) {
     resources.SetRoot(dataRoot);
     content::stage::SetGameData(std::move(data));
     content::stage::RegisterStageScenes(player.runtime().scenes());
-    player.runtime().scenes().LoadNow(content::stage::kStartupScene);
+    // The ad manager sits in the start-up scene, loaded once, and starts the SDKs there.
+    if (engine::Scene* startup = player.runtime().scenes().LoadNow(content::stage::kStartupScene))
+      Mallow::InstallAdManager(*startup, Mallow::LoadAdSettings(resources));
   }
   sinkhole_app::Autoplay bot(player);
   if (o.autoplay) bot.Install();
