@@ -146,7 +146,7 @@ void Autoplay::Steer(engine::Input& input, const Mallow::GameMain& main) {
       const float d = glm::length(Vec2(p.x - hole.x, p.z - hole.z));
       const float score = d + (footprint * kFitMargin < diameter ? 0.0f : 1000.0f);
       if (score < bestScore) {
-        // When stuck, skip the nearest candidates for a while.
+        // When stuck, pass over the first two candidates that would win, so another is chosen.
         if (avoid_ > 0 && rank++ < 2) continue;
         bestScore = score;
         best = o;
