@@ -126,7 +126,9 @@ TEST_F(GameSceneTest, ItsPiecesComeFromTheData) {
   const engine::Canvas* fade = main->fadeLayer->sceneObject()->GetBehaviourInParent<engine::Canvas>();
   ASSERT_NE(fade, nullptr);
   for (const engine::Canvas* c : engine::Canvas::liveCanvases()) {
-    if (c != fade) EXPECT_GT(fade->sortingOrder, c->sortingOrder);
+    if (c != fade) {
+      EXPECT_GT(fade->sortingOrder, c->sortingOrder);
+    }
   }
 }
 
