@@ -1,0 +1,54 @@
+// The game's ground with an opening, as the physics tests and benchmarks build it: a 2D shape
+// authored at 1/200 of world units under a transform of scale 200 (path 0 a 24 x 18 rectangle,
+// path 1 the hole) and a mesh collider laid onto the x-z plane that takes the shape's mesh.
+// Needs engine_physics and engine_geometry2d.
+#pragma once
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "engine/geometry2d/polygon_collider_2d.hpp"
+#include "engine/physics/mesh_collider.hpp"
+#include "engine/scene/scene.hpp"
+
+namespace sinkhole::test {
+
+inline constexpr float kGroundScaleDivisor = 200.0f;  // the 2D ground is authored in world units / 200
+
+struct OpeningGround {
+  engine::PolygonCollider2D* ground2D = nullptr;
+  engine::MeshCollider* groundMesh = nullptr;
+  std::unique_ptr<engine::Mesh> generated;
+
+  // Adds the objects "Ground2D" and "GroundMesh" to `scene`; there is no opening until CutHole.
+  explicit OpeningGround(engine::Scene& scene) {
+    engine::SceneObject* flat = scene.CreateObject("Ground2D");
+    flat->transform().SetLocalScale(engine::Vec3(kGroundScaleDivisor));
+    ground2D = flat->AddBehaviour<engine::PolygonCollider2D>();
+    ground2D->SetPathCount(2);
+    const float hx = 12.0f / kGroundScaleDivisor, hz = 9.0f / kGroundScaleDivisor;
+    ground2D->SetPath(0, std::vector<engine::Vec2>{{-hx, -hz}, {hx, -hz}, {hx, hz}, {-hx, hz}});
+    engine::SceneObject* solid = scene.CreateObject("GroundMesh");
+    solid->transform().SetEulerAngles(engine::Vec3(90, 0, 0));  // the mesh's x-y plane onto x-z
+    groundMesh = solid->AddBehaviour<engine::MeshCollider>();
+  }
+
+  // What the hole's rebuild does each frame: writes the hole (a 32-gon, clockwise from the
+  // bottom) at a world x-z position and swaps the ground's collision mesh for a new one,
+  // destroying the previous mesh. `generated` is null if the shape gave no mesh.
+  void CutHole(engine::Vec2 centre, float radius) {
+    std::vector<engine::Vec2> path(32);
+    for (int i = 0; i < 32; ++i) {
+      const float a = (float(i) * -360.0f) / 32.0f - 90.0f;
+      const engine::Vec2 p(std::cos(a * 0.017453292f), std::sin(a * 0.017453292f));
+      path[static_cast<std::size_t>(i)] = (radius * p + centre) / kGroundScaleDivisor;
+    }
+    ground2D->SetPath(1, path);
+    generated.reset();
+    generated = ground2D->CreateMesh(true, true);
+    groundMesh->SetSharedMesh(generated.get());
+  }
+};
+
+}  // namespace sinkhole::test
