@@ -2,10 +2,7 @@
 // baking a skinned mesh, with the heap allocations per iteration counted.
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstdlib>
 #include <memory>
-#include <new>
 #include <string>
 #include <vector>
 
@@ -15,24 +12,10 @@
 #include "engine/animation/skinned_mesh_renderer.hpp"
 #include "engine/player/frame_loop.hpp"
 #include "engine/scene/scene_object.hpp"
+#include "tests/support/alloc_counter.hpp"
 
 namespace {
-std::atomic<long long> g_allocations{0};
-}
-
-// Counts every allocation; the replaced operator new takes its memory from malloc.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t size) {
-  ++g_allocations;
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-#pragma GCC diagnostic pop
-
-namespace {
+using sinkhole::test::AllocationCount;
 
 using namespace engine;
 
@@ -84,9 +67,9 @@ struct Crowd {
 
 void BM_AdvanceControllers(benchmark::State& state) {
   Crowd crowd(static_cast<int>(state.range(0)));
-  const long long before = g_allocations;
+  const std::size_t before = AllocationCount();
   for (auto _ : state) crowd.system.Advance(1.0f / 60.0f);
-  state.counters["allocs/frame"] = benchmark::Counter(double(g_allocations - before) / double(state.iterations()));
+  state.counters["allocs/frame"] = benchmark::Counter(double(AllocationCount() - before) / double(state.iterations()));
 }
 BENCHMARK(BM_AdvanceControllers)->Arg(300)->Unit(benchmark::kMicrosecond);
 
@@ -95,9 +78,9 @@ void BM_AdvanceControllersCrossFading(benchmark::State& state) {
   for (AnimationController* c : crowd.controllers) c->CrossFade("Run", 1e6f);  // fades for the whole run
   crowd.system.Advance(1.0f / 60.0f);
   crowd.system.Advance(1.0f / 60.0f);
-  const long long before = g_allocations;
+  const std::size_t before = AllocationCount();
   for (auto _ : state) crowd.system.Advance(1.0f / 60.0f);
-  state.counters["allocs/frame"] = benchmark::Counter(double(g_allocations - before) / double(state.iterations()));
+  state.counters["allocs/frame"] = benchmark::Counter(double(AllocationCount() - before) / double(state.iterations()));
 }
 BENCHMARK(BM_AdvanceControllersCrossFading)->Arg(300)->Unit(benchmark::kMicrosecond);
 
@@ -121,12 +104,12 @@ void BM_BakeMesh(benchmark::State& state) {
   for (std::size_t i = 0; i < bones.size(); ++i) bones[i]->SetLocalRotation(glm::angleAxis(0.3f, Vec3(1, 0, 0)));
   Mesh out;
   skin->BakeMesh(out);
-  const long long before = g_allocations;
+  const std::size_t before = AllocationCount();
   for (auto _ : state) {
     skin->BakeMesh(out);
     benchmark::DoNotOptimize(out.vertices.data());
   }
-  state.counters["allocs/bake"] = benchmark::Counter(double(g_allocations - before) / double(state.iterations()));
+  state.counters["allocs/bake"] = benchmark::Counter(double(AllocationCount() - before) / double(state.iterations()));
 }
 BENCHMARK(BM_BakeMesh)->Arg(300)->Unit(benchmark::kMicrosecond);
 

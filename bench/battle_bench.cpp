@@ -3,10 +3,7 @@
 // operator new reports the heap allocations per frame.
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstdlib>
 #include <memory>
-#include <new>
 #include <vector>
 
 #include "engine/physics/rigidbody.hpp"
@@ -28,24 +25,10 @@
 #include "game/frame/level.hpp"
 #include "game/frame/master_system.hpp"
 #include "game/services/pool_system.hpp"
+#include "tests/support/alloc_counter.hpp"
 
 namespace {
-std::atomic<long> g_allocations{0};
-}  // namespace
-
-// The replaced operator new takes its memory from malloc, so delete gives it back with free.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t size) {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-#pragma GCC diagnostic pop
-
-namespace {
+using sinkhole::test::AllocationCount;
 
 using Mallow::CharacterType;
 
@@ -102,13 +85,13 @@ void BM_AttackPhaseFrame(benchmark::State& state) {
     master.gameEvent()->onSpawnCharacter(CharacterType::Mini, engine::Vec3(float(i % 15) - 7.0f, 0.0f, 2.0f + float(i / 15)), true);
 
   for (int i = 0; i < 10; ++i) master.OnUpdate(1.0f / 60.0f);  // warm
-  const long before = g_allocations.load();
+  const std::size_t before = AllocationCount();
   long frames = 0;
   for (auto _ : state) {
     master.OnUpdate(1.0f / 60.0f);
     ++frames;
   }
-  state.counters["allocs_per_frame"] = double(g_allocations.load() - before) / double(frames ? frames : 1);
+  state.counters["allocs_per_frame"] = double(AllocationCount() - before) / double(frames ? frames : 1);
   state.counters["figures"] = double(2 * perSide);
 }
 BENCHMARK(BM_AttackPhaseFrame)->Arg(150)->Unit(benchmark::kMicrosecond);

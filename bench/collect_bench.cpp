@@ -3,29 +3,11 @@
 // and a whole frame with the physics step, with the heap allocations per frame counted.
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
 #include "tests/game/collect/stage.hpp"
+#include "tests/support/alloc_counter.hpp"
 
 namespace {
-std::atomic<long long> g_allocations{0};
-}
-
-// Counts every allocation; the replaced operator new takes its memory from malloc.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t size) {
-  ++g_allocations;
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-#pragma GCC diagnostic pop
-
-namespace {
+using sinkhole::test::AllocationCount;
 
 using collect_test::Stage;
 using engine::Vec2;
@@ -63,12 +45,12 @@ void BM_SchedulerPassWhileSteering(benchmark::State& state) {
     steering.Next(*stage);
     stage->master->OnUpdate(1.0f / 60.0f);
   }
-  const long long before = g_allocations;
+  const std::size_t before = AllocationCount();
   for (auto _ : state) {
     steering.Next(*stage);
     stage->master->OnUpdate(1.0f / 60.0f);
   }
-  state.counters["allocs/frame"] = benchmark::Counter(double(g_allocations - before) / double(state.iterations()));
+  state.counters["allocs/frame"] = benchmark::Counter(double(AllocationCount() - before) / double(state.iterations()));
 }
 BENCHMARK(BM_SchedulerPassWhileSteering);
 
@@ -76,9 +58,9 @@ BENCHMARK(BM_SchedulerPassWhileSteering);
 void BM_SchedulerPassAtRest(benchmark::State& state) {
   auto stage = SteeredStage();
   for (int i = 0; i < 60; ++i) stage->master->OnUpdate(1.0f / 60.0f);
-  const long long before = g_allocations;
+  const std::size_t before = AllocationCount();
   for (auto _ : state) stage->master->OnUpdate(1.0f / 60.0f);
-  state.counters["allocs/frame"] = benchmark::Counter(double(g_allocations - before) / double(state.iterations()));
+  state.counters["allocs/frame"] = benchmark::Counter(double(AllocationCount() - before) / double(state.iterations()));
 }
 BENCHMARK(BM_SchedulerPassAtRest);
 
@@ -89,12 +71,12 @@ void BM_WholeFrameWhileSteering(benchmark::State& state) {
     steering.Next(*stage);
     stage->loop.Frame(1.0f / 60.0f);
   }
-  const long long before = g_allocations;
+  const std::size_t before = AllocationCount();
   for (auto _ : state) {
     steering.Next(*stage);
     stage->loop.Frame(1.0f / 60.0f);
   }
-  state.counters["allocs/frame"] = benchmark::Counter(double(g_allocations - before) / double(state.iterations()));
+  state.counters["allocs/frame"] = benchmark::Counter(double(AllocationCount() - before) / double(state.iterations()));
   state.counters["figures"] = double(stage->master->entityManager()->GetEntityNumbers<FallItemComponentGroup>());
 }
 BENCHMARK(BM_WholeFrameWhileSteering)->Unit(benchmark::kMicrosecond);

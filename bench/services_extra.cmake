@@ -2,4 +2,4 @@
 # and a bake of the procedural figure, with their heap allocations.
 sinkhole_bench(bench_services_extra
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/services_extra_bench.cpp
-  DEPS game_services_extra game_tools)
+  DEPS game_services_extra game_tools sinkhole_alloc_counter)

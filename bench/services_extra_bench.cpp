@@ -4,11 +4,8 @@
 // A counting operator new reports the heap allocations per iteration.
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <cmath>
-#include <cstdlib>
 #include <memory>
-#include <new>
 #include <vector>
 
 #include "engine/audio/audio_clip.hpp"
@@ -31,24 +28,10 @@
 #include "game/tools/animation_clip_texture_baker.hpp"
 #include "game/tools/info_tex_gen.hpp"
 #include "game/tools/procedural_figure.hpp"
+#include "tests/support/alloc_counter.hpp"
 
 namespace {
-std::atomic<long> g_allocations{0};
-}  // namespace
-
-// The replaced operator new takes its memory from malloc, so delete gives it back with free.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t size) {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-#pragma GCC diagnostic pop
-
-namespace {
+using sinkhole::test::AllocationCount;
 
 constexpr int kWallLayer = 8;
 
@@ -89,11 +72,11 @@ void BM_TopdownPass300(benchmark::State& state) {
     movers.push_back(c);
   }
   for (int i = 0; i < 10; ++i) master->OnUpdate(1.0f / 60.0f);
-  long allocations = 0;
+  std::size_t allocations = 0;
   for (auto _ : state) {
-    const long before = g_allocations.load(std::memory_order_relaxed);
+    const std::size_t before = AllocationCount();
     master->OnUpdate(1.0f / 60.0f);
-    allocations += g_allocations.load(std::memory_order_relaxed) - before;
+    allocations += AllocationCount() - before;
   }
   state.counters["allocs/frame"] = benchmark::Counter(static_cast<double>(allocations) / static_cast<double>(state.iterations()));
 }
@@ -111,11 +94,11 @@ void BM_SpawnSoundDropped(benchmark::State& state) {
   Mallow::Entity* entity = ec->ToEntity();
   engine::Time::timeSinceSceneLoad = 1.0f;
   master->gameEvent()->onSpawnedEntity(entity);  // the accepted first request; the rest are dropped
-  long allocations = 0;
+  std::size_t allocations = 0;
   for (auto _ : state) {
-    const long before = g_allocations.load(std::memory_order_relaxed);
+    const std::size_t before = AllocationCount();
     master->gameEvent()->onSpawnedEntity(entity);
-    allocations += g_allocations.load(std::memory_order_relaxed) - before;
+    allocations += AllocationCount() - before;
   }
   state.counters["allocs/request"] =
       benchmark::Counter(static_cast<double>(allocations) / static_cast<double>(state.iterations()));

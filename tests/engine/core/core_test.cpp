@@ -1,35 +1,18 @@
 // Engine core: multicast raise semantics, random ranges, the log sink.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <new>
 #include <string>
 #include <vector>
 
 #include "engine/core/log.hpp"
 #include "engine/core/multicast.hpp"
 #include "engine/core/random.hpp"
-
-namespace {
-
-// Counts heap allocations made by this test program, to show that a raise makes none.
-std::size_t g_allocations = 0;
-
-}  // namespace
-
-// The replaced pair is malloc/free underneath, which GCC cannot see through.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t n) {
-  ++g_allocations;
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#include "tests/support/alloc_counter.hpp"  // counts this program's heap allocations
 
 namespace {
 
 using engine::Multicast;
+using sinkhole::test::AllocationCount;
 
 TEST(MulticastTest, RunsInSubscriptionOrderAndTwiceWhenAddedTwice) {
   std::vector<int> calls;
@@ -64,9 +47,9 @@ TEST(MulticastTest, RaisingAllocatesNothingAndEmptyDoesNothing) {
   int sum = 0;
   Multicast<int, float> m;
   for (int i = 0; i < 4; ++i) m += [&sum](int a, float) { sum += a; };
-  const std::size_t before = g_allocations;
+  const std::size_t before = AllocationCount();
   for (int i = 0; i < 1000; ++i) m(1, 0.5f);
-  EXPECT_EQ(g_allocations, before);
+  EXPECT_EQ(AllocationCount(), before);
   EXPECT_EQ(sum, 4000);
 }
 
