@@ -1,51 +1,25 @@
 // Running the executable with its output captured.
 #include "tests/e2e/sinkhole_run.hpp"
 
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdio>
-#include <cstdlib>
-#include <fstream>
 #include <random>
 #include <sstream>
+#include <utility>
+
+#include "tests/support/run_process.hpp"
 
 namespace e2e {
 
-namespace {
-std::string Quote(const std::string& s) {
-  std::string out = "'";
-  for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return out + "'";
-}
-}  // namespace
-
 RunResult RunSinkhole(const std::vector<std::string>& args, const std::function<void(const std::string&)>& onLine) {
-  TempDir errDir;
-  const std::string errFile = errDir / "stderr.txt";
-  std::string command = Quote(SINKHOLE_EXE);
-  for (const std::string& a : args) command += " " + Quote(a);
-  command += " 2>" + Quote(errFile);
+  sinkhole::test::ProcessOptions options;
+  options.mergeStderr = false;
+  options.onLine = onLine;
+  sinkhole::test::ProcessResult run = sinkhole::test::RunProcess(SINKHOLE_EXE, args, options);
   RunResult r;
-  std::FILE* pipe = ::popen(command.c_str(), "r");
-  if (!pipe) return r;
-  std::string line;
-  for (int c; (c = std::fgetc(pipe)) != EOF;) {
-    if (c != '\n') {
-      line += static_cast<char>(c);
-      continue;
-    }
-    if (onLine) onLine(line);
-    r.lines.push_back(line);
-    line.clear();
-  }
-  if (!line.empty()) r.lines.push_back(line);
-  const int status = ::pclose(pipe);
-  r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  std::ifstream err(errFile);
-  std::stringstream text;
-  text << err.rdbuf();
-  r.errors = text.str();
+  r.exitCode = run.exitCode;
+  r.lines = sinkhole::test::SplitLines(run.output);
+  r.errors = std::move(run.errors);
   return r;
 }
 

@@ -2,34 +2,29 @@
 // at known places of the first scene; exit codes and messages for bad starts.
 #include <gtest/gtest.h>
 #include <stb/stb_image.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <array>
-#include <cstdio>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "app/test_scene.hpp"
+#include "tests/support/run_process.hpp"
 
 namespace {
 
-struct RunResult {
-  int exitCode = -1;
-  std::string output;  // stdout and stderr
-};
+using sinkhole::test::ProcessOptions;
+using sinkhole::test::ProcessResult;
 
-// Runs the executable through the shell with `env` before it (like "env -u DISPLAY").
-RunResult RunSinkhole(const std::string& args, const std::string& env = "") {
-  const std::string command = env + " '" SINKHOLE_EXE "' " + args + " 2>&1";
-  RunResult r;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return r;
-  std::array<char, 512> buf;
-  while (std::fgets(buf.data(), buf.size(), pipe)) r.output += buf.data();
-  const int status = pclose(pipe);
-  r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return r;
+// The variables that would give the executable a display to open.
+const std::vector<std::string> kNoDisplay = {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"};
+
+// Runs the executable with stdout and stderr together in `output`, with the variables in
+// `unsetEnv` left out of its environment.
+ProcessResult RunSinkhole(const std::vector<std::string>& args, const std::vector<std::string>& unsetEnv = {}) {
+  ProcessOptions options;
+  options.unsetEnv = unsetEnv;
+  return sinkhole::test::RunProcess(SINKHOLE_EXE, args, options);
 }
 
 std::filesystem::path TempPath(const char* name) {
@@ -63,9 +58,9 @@ float Brightness(const engine::Vec3& c) { return 0.299f * c.r + 0.587f * c.g + 0
 TEST(SinkholeExeTest, HeadlessScreenshotShowsTheSceneWithoutAnXServer) {
   const std::filesystem::path shot = TempPath("shot.png");
   std::filesystem::remove(shot);
-  const RunResult r = RunSinkhole("--test-scene --headless --frames 30 --seed 7 --store '" + TempPath("store.db").string() +
-                              "' --screenshot '" + shot.string() + "'",
-                          "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER");
+  const ProcessResult r = RunSinkhole({"--test-scene", "--headless", "--frames", "30", "--seed", "7", "--store",
+                                       TempPath("store.db").string(), "--screenshot", shot.string()},
+                                      kNoDisplay);
   ASSERT_EQ(r.exitCode, 0) << r.output;
   const Picture pic = Load(shot);
   ASSERT_EQ(pic.width, 540) << stbi_failure_reason();
@@ -93,7 +88,7 @@ TEST(SinkholeExeTest, HeadlessScreenshotShowsTheSceneWithoutAnXServer) {
 }
 
 TEST(SinkholeExeTest, WindowedWithoutADisplaySaysHowToRun) {
-  const RunResult r = RunSinkhole("--frames 2", "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER");
+  const ProcessResult r = RunSinkhole({"--frames", "2"}, kNoDisplay);
   EXPECT_EQ(r.exitCode, 1) << r.output;
   EXPECT_NE(r.output.find("no display"), std::string::npos) << r.output;
   EXPECT_NE(r.output.find("xvfb-run"), std::string::npos) << r.output;
@@ -101,19 +96,19 @@ TEST(SinkholeExeTest, WindowedWithoutADisplaySaysHowToRun) {
 }
 
 TEST(SinkholeExeTest, BadOptionsExitWithCodeTwoAndHelpExitsWithZero) {
-  const RunResult bad = RunSinkhole("--frames ten");
+  const ProcessResult bad = RunSinkhole({"--frames", "ten"});
   EXPECT_EQ(bad.exitCode, 2);
   EXPECT_NE(bad.output.find("--frames needs a positive whole number, not 'ten'"), std::string::npos) << bad.output;
   EXPECT_NE(bad.output.find("--help"), std::string::npos) << bad.output;
-  EXPECT_EQ(RunSinkhole("--bogus").exitCode, 2);
-  const RunResult help = RunSinkhole("--help");
+  EXPECT_EQ(RunSinkhole({"--bogus"}).exitCode, 2);
+  const ProcessResult help = RunSinkhole({"--help"});
   EXPECT_EQ(help.exitCode, 0);
   EXPECT_NE(help.output.find("usage: sinkhole"), std::string::npos) << help.output;
 }
 
 TEST(SinkholeExeTest, UnwritableScreenshotFailsTheRun) {
-  const RunResult r = RunSinkhole("--headless --frames 3 --store '" + TempPath("store2.db").string() +
-                          "' --screenshot '" + (TempPath("no_such_dir") / "shot.png").string() + "'");
+  const ProcessResult r = RunSinkhole({"--headless", "--frames", "3", "--store", TempPath("store2.db").string(),
+                                       "--screenshot", (TempPath("no_such_dir") / "shot.png").string()});
   EXPECT_EQ(r.exitCode, 1) << r.output;
   EXPECT_NE(r.output.find("cannot write"), std::string::npos) << r.output;
   std::filesystem::remove(TempPath("store2.db"));
