@@ -3,45 +3,29 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
-#include <memory>
 #include <vector>
 
-#include "engine/geometry2d/polygon_collider_2d.hpp"
-#include "engine/physics/mesh_collider.hpp"
 #include "engine/physics/physics_world.hpp"
 #include "engine/physics/primitive_colliders.hpp"
 #include "engine/physics/rigidbody.hpp"
 #include "engine/player/frame_loop.hpp"
 #include "engine/scene/scene.hpp"
+#include "tests/support/opening_ground.hpp"
 
 using namespace engine;
 
 namespace {
 
-constexpr float kScaleDivisor = 200.0f;
-
-// The game's arrangement: a 2D ground authored at 1/200 under a transform of scale 200, and a
-// mesh collider laid onto the x-z plane; optionally 300 standing capsule figures.
+// The game's arrangement: the ground with its opening (a 2D shape at 1/200 under a transform
+// of scale 200, a mesh collider on the x-z plane); optionally 300 standing capsule figures.
 struct Field {
   FrameLoop loop;
   PhysicsWorld world{loop.runtime()};
-  Scene* scene = nullptr;
-  PolygonCollider2D* ground2D = nullptr;
-  MeshCollider* groundMesh = nullptr;
-  std::unique_ptr<Mesh> generated;
+  Scene* scene = loop.scenes().CreateScene("Bench");
+  sinkhole::test::OpeningGround ground{*scene};
   std::vector<Rigidbody*> figures;
 
   explicit Field(int figureCount) {
-    scene = loop.scenes().CreateScene("Bench");
-    SceneObject* flat = scene->CreateObject("Ground2D");
-    flat->transform().SetLocalScale(Vec3(kScaleDivisor));
-    ground2D = flat->AddBehaviour<PolygonCollider2D>();
-    ground2D->SetPathCount(2);
-    const float hx = 12.0f / kScaleDivisor, hz = 9.0f / kScaleDivisor;
-    ground2D->SetPath(0, std::vector<Vec2>{{-hx, -hz}, {hx, -hz}, {hx, hz}, {-hx, hz}});
-    SceneObject* solid = scene->CreateObject("GroundMesh");
-    solid->transform().SetEulerAngles(Vec3(90, 0, 0));
-    groundMesh = solid->AddBehaviour<MeshCollider>();
     for (int i = 0; i < figureCount; ++i) {
       SceneObject* f = scene->CreateObject("Figure");
       f->transform().SetPosition(Vec3(-9.5f + float(i % 20), 0.0f, -7.0f + float(i / 20)));
@@ -63,19 +47,11 @@ struct Field {
     return true;
   }
 
-  // What the hole's rebuild does each frame: the hole path, a new mesh, the collider's swap.
+  // The hole's rebuild (path, new mesh, the collider's swap) and the swap itself, as the next
+  // step would do it.
   void CutHole(Vec2 centre, float radius) {
-    std::vector<Vec2> path(32);
-    for (int i = 0; i < 32; ++i) {
-      const float a = (float(i) * -360.0f) / 32.0f - 90.0f;
-      path[static_cast<std::size_t>(i)] =
-          (radius * Vec2(std::cos(a * 0.017453292f), std::sin(a * 0.017453292f)) + centre) / kScaleDivisor;
-    }
-    ground2D->SetPath(1, path);
-    generated.reset();
-    generated = ground2D->CreateMesh(true, true);
-    groundMesh->SetSharedMesh(generated.get());
-    world.SyncTransforms();  // the swap itself, as the next step would do it
+    ground.CutHole(centre, radius);
+    world.SyncTransforms();
   }
 };
 
@@ -86,9 +62,9 @@ void RunRebuild(benchmark::State& state, int figures) {
   for (auto _ : state) {
     const float t = float(frame++) * 0.02f;
     field.CutHole(Vec2(6.0f * std::cos(t), 4.0f * std::sin(t)), 2.0f);
-    benchmark::DoNotOptimize(field.generated.get());
+    benchmark::DoNotOptimize(field.ground.generated.get());
   }
-  state.counters["triangles"] = field.generated ? field.generated->triangleCount() : 0;
+  state.counters["triangles"] = field.ground.generated ? field.ground.generated->triangleCount() : 0;
 }
 
 void BM_GroundRebuild(benchmark::State& state) { RunRebuild(state, 0); }

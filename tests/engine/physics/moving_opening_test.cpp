@@ -4,20 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cmath>
 #include <map>
-#include <memory>
 #include <vector>
 
-#include "engine/geometry2d/polygon_collider_2d.hpp"
 #include "tests/engine/physics/physics_fixture.hpp"
+#include "tests/support/opening_ground.hpp"
 
 using namespace engine;
 using namespace engine::testing_physics;
 
 namespace {
-
-constexpr float kScaleDivisor = 200.0f;  // the 2D ground is authored in world units / 200
 
 // Counts what enters it and takes it out of play, as the figures' receiver does.
 struct Receiver : Behaviour<Receiver> {
@@ -28,39 +24,16 @@ struct Receiver : Behaviour<Receiver> {
   }
 };
 
-class MovingOpeningTest : public PhysicsFixture {
+// The game's ground with its opening, in the physics fixture's scene.
+class MovingOpeningTest : public PhysicsFixture, protected sinkhole::test::OpeningGround {
  protected:
-  MovingOpeningTest() {
-    SceneObject* flat = scene->CreateObject("Ground2D");
-    flat->transform().SetLocalScale(Vec3(kScaleDivisor));
-    ground2D = flat->AddBehaviour<PolygonCollider2D>();
-    ground2D->SetPathCount(2);
-    const float hx = 12.0f / kScaleDivisor, hz = 9.0f / kScaleDivisor;
-    ground2D->SetPath(0, std::vector<Vec2>{{-hx, -hz}, {hx, -hz}, {hx, hz}, {-hx, hz}});
-    SceneObject* solid = scene->CreateObject("GroundMesh");
-    solid->transform().SetEulerAngles(Vec3(90, 0, 0));  // the mesh's x-y plane onto x-z
-    groundMesh = solid->AddBehaviour<MeshCollider>();
-  }
+  MovingOpeningTest() : OpeningGround(*scene) {}
 
-  // Writes the hole (a 32-gon, clockwise from the bottom) at a world x-z position and swaps the
-  // ground's collision mesh for a new one, destroying the previous mesh.
+  // The rebuild; a hole that leaves no mesh fails the test.
   void CutHole(Vec2 centre, float radius) {
-    std::vector<Vec2> path;
-    for (int i = 0; i < 32; ++i) {
-      const float a = (float(i) * -360.0f) / 32.0f - 90.0f;
-      const Vec2 p(std::cos(a * 0.017453292f), std::sin(a * 0.017453292f));
-      path.push_back((radius * p + centre) / kScaleDivisor);
-    }
-    ground2D->SetPath(1, path);
-    generated.reset();
-    generated = ground2D->CreateMesh(true, true);
+    OpeningGround::CutHole(centre, radius);
     ASSERT_TRUE(generated);
-    groundMesh->SetSharedMesh(generated.get());
   }
-
-  PolygonCollider2D* ground2D = nullptr;
-  MeshCollider* groundMesh = nullptr;
-  std::unique_ptr<Mesh> generated;
 };
 
 TEST_F(MovingOpeningTest, GroundMeshLinesUpWithTheFlatShape) {
