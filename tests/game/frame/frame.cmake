@@ -6,4 +6,4 @@ sinkhole_test(game_frame_test LABEL game.frame
   DEPS game_frame engine_player)
 sinkhole_test(game_frame_alloc_test LABEL game.frame
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/frame_pass_alloc_test.cpp
-  DEPS game_frame)
+  DEPS game_frame sinkhole_alloc_counter)

@@ -1,11 +1,9 @@
 // The scheduler's per-frame pass allocates nothing in steady state: systems that walk groups,
-// raise events and unfile and refile an entity every frame. This program replaces the global
-// operator new with one that counts.
+// raise events and unfile and refile an entity every frame. This program links the counting
+// global operator new.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <memory>
-#include <new>
 #include <vector>
 
 #include "engine/scene/runtime.hpp"
@@ -14,31 +12,9 @@
 #include "game/ecs/entity_component.hpp"
 #include "game/frame/master_system.hpp"
 #include "game/services/life_time_component.hpp"
+#include "tests/support/alloc_counter.hpp"
 
-namespace {
-std::size_t g_allocations = 0;
-
-void* Allocate(std::size_t size, std::size_t align = 0) {
-  ++g_allocations;
-  void* p = align ? std::aligned_alloc(align, (size + align - 1) / align * align) : std::malloc(size ? size : 1);
-  if (!p) throw std::bad_alloc();
-  return p;
-}
-}  // namespace
-
-void* operator new(std::size_t size) { return Allocate(size); }
-void* operator new[](std::size_t size) { return Allocate(size); }
-void* operator new(std::size_t size, std::align_val_t a) { return Allocate(size, static_cast<std::size_t>(a)); }
-void* operator new[](std::size_t size, std::align_val_t a) { return Allocate(size, static_cast<std::size_t>(a)); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
-
+using sinkhole::test::AllocationCount;
 using namespace Mallow;
 
 namespace {
@@ -100,14 +76,14 @@ TEST(FramePassAllocTest, SteadyStatePassAllocatesNothing) {
   }
   for (int frame = 0; frame < 3; ++frame) master.OnUpdate(1 / 60.f);  // warm-up
 
-  const std::size_t before = g_allocations;
+  const std::size_t before = AllocationCount();
   for (int frame = 0; frame < 600; ++frame) master.OnUpdate(1 / 60.f);
-  const std::size_t during = g_allocations - before;
+  const std::size_t during = AllocationCount() - before;
 
   EXPECT_EQ(during, 0u) << "heap allocations in 600 frames of the scheduler's pass";
   EXPECT_EQ(churnRaw->points, 603);
   EXPECT_EQ(master.entityManager()->GetEntityNumbers<LifeTimeGroup>(), 50);
   // The counter does count: one small allocation shows.
   auto probe = std::make_unique<int>(1);
-  EXPECT_EQ(g_allocations - before, 1u);
+  EXPECT_EQ(AllocationCount() - before, 1u);
 }
