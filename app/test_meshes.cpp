@@ -3,6 +3,8 @@
 
 #include <cmath>
 
+#include "content/game/low_poly_meshes.hpp"
+
 namespace sinkhole_app {
 
 using engine::Mesh;
@@ -33,20 +35,8 @@ std::shared_ptr<Mesh> MakePlane(float size) {
   return m;
 }
 
-std::shared_ptr<Mesh> MakeBox(const Vec3& size) {
-  auto m = std::make_shared<Mesh>();
-  m->name = "Box";
-  const Vec3 e = size * 0.5f;
-  auto p = [&](float x, float y, float z) { return Vec3(x * e.x, y * e.y, z * e.z); };
-  AddQuad(*m, p(1, -1, -1), p(1, 1, -1), p(1, 1, 1), p(1, -1, 1), Vec3(1, 0, 0));
-  AddQuad(*m, p(-1, -1, 1), p(-1, 1, 1), p(-1, 1, -1), p(-1, -1, -1), Vec3(-1, 0, 0));
-  AddQuad(*m, p(-1, 1, -1), p(-1, 1, 1), p(1, 1, 1), p(1, 1, -1), Vec3(0, 1, 0));
-  AddQuad(*m, p(-1, -1, 1), p(-1, -1, -1), p(1, -1, -1), p(1, -1, 1), Vec3(0, -1, 0));
-  AddQuad(*m, p(1, -1, 1), p(1, 1, 1), p(-1, 1, 1), p(-1, -1, 1), Vec3(0, 0, 1));
-  AddQuad(*m, p(-1, -1, -1), p(-1, 1, -1), p(1, 1, -1), p(1, -1, -1), Vec3(0, 0, -1));
-  m->RecalculateBounds();
-  return m;
-}
+// The game's own flat-shaded box, so the test scene lights edges the way the stages do.
+std::shared_ptr<Mesh> MakeBox(const Vec3& size) { return content::stage::MakeBox(size); }
 
 std::shared_ptr<Mesh> MakeCapsule(float radius, float height, int segments, int rings) {
   auto m = std::make_shared<Mesh>();

@@ -9,7 +9,7 @@ namespace sinkhole_app {
 
 // A flat square in the x-z plane, facing +y.
 std::shared_ptr<engine::Mesh> MakePlane(float size);
-// A box with flat faces (each face its own four vertices, so the light shows the edges).
+// A box with flat faces (each face its own vertices, so the light shows the edges).
 std::shared_ptr<engine::Mesh> MakeBox(const engine::Vec3& size);
 // A y-up capsule: a cylinder of `height - 2 * radius` capped by half spheres.
 std::shared_ptr<engine::Mesh> MakeCapsule(float radius, float height, int segments = 16, int rings = 6);

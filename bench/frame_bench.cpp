@@ -4,12 +4,14 @@
 #include <benchmark/benchmark.h>
 
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <new>
+#include <string>
 
-#include "content/content_data.hpp"
-#include "content/scenes.hpp"
+#include "content/game/game_data.hpp"
+#include "content/game/stage_scenes.hpp"
 #include "engine/animation/animation_system.hpp"
 #include "engine/input/input.hpp"
 #include "engine/physics/physics_world.hpp"
@@ -58,7 +60,7 @@ namespace {
 
 constexpr float kFrame = 1.0f / 60.0f;
 
-// The engine services of a run, and the content's scenes.
+// The engine services of a run, and the game's scenes over `data`.
 struct Run {
   engine::FrameLoop loop;
   engine::Input input{loop.runtime()};
@@ -67,18 +69,19 @@ struct Run {
   engine::AnimationSystem animation{loop.runtime()};
   engine::Resources resources;
 
-  Run() {
+  explicit Run(std::shared_ptr<const content::stage::GameData> data) {
+    content::stage::SetGameData(std::move(data));
     input.Install(loop);
     events.Install(loop);
     physics.AttachTo(loop);
     animation.Install(loop);
     loop.runtime().SetService<engine::Resources>(&resources);
-    content::RegisterScenes(loop.scenes());
+    content::stage::RegisterStageScenes(loop.scenes());
   }
   ~Run() { loop.runtime().SetService<engine::Resources>(nullptr); }
 
   Mallow::GameMain* gameMain() {
-    engine::Scene* s = loop.scenes().GetSceneByName(content::kGameSceneName);
+    engine::Scene* s = loop.scenes().GetSceneByName(content::stage::kGameScene);
     return s ? s->FindBehaviour<Mallow::GameMain>(true) : nullptr;
   }
   // Frames until the updater is on: the upgrade panel's first frame follows.
@@ -89,23 +92,38 @@ struct Run {
   }
 };
 
+// The game's data from the data folder, loaded once.
+std::shared_ptr<const content::stage::GameData> GameData() {
+  static const std::shared_ptr<const content::stage::GameData> data = [] {
+    std::string error;
+    std::shared_ptr<const content::stage::GameData> d =
+        content::stage::LoadGameData(content::stage::DefaultDataRoot(), &error);
+    if (!d) {
+      std::fprintf(stderr, "frame_bench: %s\n", error.c_str());
+      std::exit(1);
+    }
+    return d;
+  }();
+  return data;
+}
+
 // Scene build and boot frames, the preload already done (every stage after the first).
 void BM_BootToUpgradePanel(benchmark::State& state) {
-  Run run;
+  Run run(GameData());
   int frames = 0;
   for (auto _ : state) {
-    run.loop.scenes().LoadNow(content::kGameSceneName);
+    run.loop.scenes().LoadNow(content::stage::kGameScene);
     frames = run.BootFrames();
   }
   state.counters["frames"] = frames;
 }
 BENCHMARK(BM_BootToUpgradePanel)->Unit(benchmark::kMillisecond);
 
-// The stage's content with one level of `figures` figures in a grid in front of the hole.
-std::shared_ptr<const content::GameContent> CrowdedContent(int figures) {
-  auto c = std::make_shared<content::GameContent>(*content::LoadGameContent());
-  c->stage.ground = collect::GroundRect{-20.0f, 20.0f, -10.0f, 30.0f, 0.0f};
-  content::LevelData level = c->levels.front();
+// The game's data with one level of `figures` figures in a grid in front of the hole.
+std::shared_ptr<const content::stage::GameData> CrowdedData(int figures) {
+  auto c = std::make_shared<content::stage::GameData>(*GameData());
+  c->ground.rect = collect::GroundRect{-20.0f, 20.0f, -10.0f, 30.0f, 0.0f};
+  content::stage::LevelDef level = c->levels.front();
   level.figures.clear();
   for (int i = 0; i < figures; ++i) {
     const auto kind = static_cast<Mallow::CharacterType>(i % 3);
@@ -118,10 +136,8 @@ std::shared_ptr<const content::GameContent> CrowdedContent(int figures) {
 // One collect-phase frame with the hole steered across the field (the opening rebuilt every
 // frame).
 void BM_CollectFrame(benchmark::State& state) {
-  Run run;
-  const auto crowded = CrowdedContent(static_cast<int>(state.range(0)));
-  run.loop.scenes().Register(content::kGameSceneName, [crowded](engine::Scene& s) { content::BuildGameScene(s, crowded); });
-  run.loop.scenes().LoadNow(content::kGameSceneName);
+  Run run(CrowdedData(static_cast<int>(state.range(0))));
+  run.loop.scenes().LoadNow(content::stage::kGameScene);
   run.BootFrames();
   Mallow::GameMain* main = run.gameMain();
   main->gameStat.upgradeUI->startButton->onClick();

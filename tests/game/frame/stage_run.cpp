@@ -4,7 +4,8 @@
 #include <atomic>
 #include <unistd.h>
 
-#include "content/scenes.hpp"
+#include "content/game/game_data.hpp"
+#include "content/game/stage_scenes.hpp"
 #include "engine/core/random.hpp"
 #include "engine/core/time.hpp"
 #include "engine/scene/scene_manager.hpp"
@@ -33,6 +34,27 @@ std::int64_t Recorder::FirstFrame(std::string_view name) const {
   return -1;
 }
 
+std::shared_ptr<const content::stage::GameData> ShortStageData() {
+  using Mallow::CharacterType;
+  static const std::shared_ptr<const content::stage::GameData> data = [] {
+    std::string error;
+    std::shared_ptr<const content::stage::GameData> game =
+        content::stage::LoadGameData(content::stage::DefaultDataRoot(), &error);
+    EXPECT_NE(game, nullptr) << error;
+    if (!game) return std::shared_ptr<const content::stage::GameData>();
+    auto data = std::make_shared<content::stage::GameData>(*game);
+    content::stage::LevelDef level;
+    level.name = "level_short";
+    level.enemyTypes = {CharacterType::Mini, CharacterType::Mini, CharacterType::Medium};
+    level.figures = {{CharacterType::Mini, -2.0f, 2.5f},   {CharacterType::Mini, 2.0f, 3.0f},
+                     {CharacterType::Mini, 0.0f, 5.0f},    {CharacterType::Medium, -3.5f, 6.5f},
+                     {CharacterType::Medium, 3.5f, 7.0f},  {CharacterType::Big, 0.0f, 10.0f}};
+    data->levels = {level};
+    return std::shared_ptr<const content::stage::GameData>(std::move(data));
+  }();
+  return data;
+}
+
 void UpdateProbe::OnUpdate(float) {
   frames_->push_back(engine::Time::frameCount);
   if (onUpdate) onUpdate();
@@ -56,7 +78,8 @@ StageRun::StageRun() {
   animation.Install(loop);
   loop.runtime().SetService<engine::KeyValueStore>(&store);
   loop.runtime().SetService<engine::Resources>(&resources);
-  content::RegisterScenes(loop.scenes());
+  content::stage::SetGameData(ShortStageData());
+  content::stage::RegisterStageScenes(loop.scenes());
   Mallow::EventTrace::SetObserver(&recorder);
 }
 
@@ -70,12 +93,12 @@ StageRun::~StageRun() {
 }
 
 Mallow::GameMain* StageRun::LoadGame() {
-  loop.scenes().LoadNow(content::kGameSceneName);
+  loop.scenes().LoadNow(content::stage::kGameScene);
   return gameMain();
 }
 
 Mallow::GameMain* StageRun::gameMain() {
-  engine::Scene* scene = loop.scenes().GetSceneByName(content::kGameSceneName);
+  engine::Scene* scene = loop.scenes().GetSceneByName(content::stage::kGameScene);
   return scene ? scene->FindBehaviour<Mallow::GameMain>(true) : nullptr;
 }
 

@@ -1,6 +1,6 @@
 // A whole stage in a test: the engine services the game needs (input, UI, physics, animation,
-// a store in a fresh folder, the content's resources), the content's scenes, a record of every
-// event raised, and helpers to follow GameMain through its routines.
+// a store in a fresh folder, the content's resources), the game's scenes over a short stage, a
+// record of every event raised, and helpers to follow GameMain through its routines.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "content/game/game_data.hpp"
 #include "engine/animation/animation_system.hpp"
 #include "engine/input/input.hpp"
 #include "engine/physics/physics_world.hpp"
@@ -52,6 +53,10 @@ class UpdateProbe : public Mallow::AGameSystem, public Mallow::IUpdateSystem {
  private:
   std::vector<std::int64_t>* frames_;
 };
+
+// The game's data from the data folder with its levels replaced by one short level of six
+// figures (three on the middle line at z = 5, 10 and off it), loaded once per process.
+std::shared_ptr<const content::stage::GameData> ShortStageData();
 
 class StageRun : public ::testing::Test {
  protected:
