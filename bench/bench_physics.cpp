@@ -27,15 +27,8 @@ struct Field {
 
   explicit Field(int figureCount) {
     for (int i = 0; i < figureCount; ++i) {
-      SceneObject* f = scene->CreateObject("Figure");
-      f->transform().SetPosition(Vec3(-9.5f + float(i % 20), 0.0f, -7.0f + float(i / 20)));
-      Rigidbody* rb = f->AddBehaviour<Rigidbody>();
-      rb->SetFreezeRotation(true, false, true);
-      auto* capsule = f->AddBehaviour<CapsuleCollider>();
-      capsule->SetRadius(0.2f);
-      capsule->SetHeight(1.0f);
-      capsule->SetCenter(Vec3(0, 0.5f, 0));
-      figures.push_back(rb);
+      const Vec3 at(-9.5f + float(i % 20), 0.0f, -7.0f + float(i / 20));
+      figures.push_back(sinkhole::test::AddStandingFigure(*scene, at)->GetBehaviour<Rigidbody>());
     }
     CutHole(Vec2(-40.0f, 0.0f), 2.0f);
     for (int i = 0; i < 600 && !AllSleeping(); ++i) world.Step();

@@ -1,7 +1,7 @@
 // The game's ground with an opening, as the physics tests and benchmarks build it: a 2D shape
 // authored at 1/200 of world units under a transform of scale 200 (path 0 a 24 x 18 rectangle,
-// path 1 the hole) and a mesh collider laid onto the x-z plane that takes the shape's mesh.
-// Needs engine_physics and engine_geometry2d.
+// path 1 the hole) and a mesh collider laid onto the x-z plane that takes the shape's mesh; and
+// the figures that stand on it. Needs engine_physics and engine_geometry2d.
 #pragma once
 
 #include <cmath>
@@ -10,6 +10,8 @@
 
 #include "engine/geometry2d/polygon_collider_2d.hpp"
 #include "engine/physics/mesh_collider.hpp"
+#include "engine/physics/primitive_colliders.hpp"
+#include "engine/physics/rigidbody.hpp"
 #include "engine/scene/scene.hpp"
 
 namespace sinkhole::test {
@@ -50,5 +52,18 @@ struct OpeningGround {
     groundMesh->SetSharedMesh(generated.get());
   }
 };
+
+// A figure as the game stands it on the ground: a rigidbody that only turns about y and a
+// capsule 1 high and 0.2 in radius with its foot at `position`.
+inline engine::SceneObject* AddStandingFigure(engine::Scene& scene, engine::Vec3 position) {
+  engine::SceneObject* f = scene.CreateObject("Figure");
+  f->transform().SetPosition(position);
+  f->AddBehaviour<engine::Rigidbody>()->SetFreezeRotation(true, false, true);
+  auto* capsule = f->AddBehaviour<engine::CapsuleCollider>();
+  capsule->SetRadius(0.2f);
+  capsule->SetHeight(1.0f);
+  capsule->SetCenter(engine::Vec3(0, 0.5f, 0));
+  return f;
+}
 
 }  // namespace sinkhole::test

@@ -75,17 +75,8 @@ TEST_F(MovingOpeningTest, FiguresOverTheSweepingHoleFallAndTheRestStayPut) {
   // 300 standing capsules, pivot at the feet, upright like the figures.
   std::vector<SceneObject*> figures;
   for (int row = 0; row < 15; ++row) {
-    for (int col = 0; col < 20; ++col) {
-      SceneObject* f = scene->CreateObject("Figure");
-      f->transform().SetPosition(Vec3(-9.5f + float(col), 0.0f, -7.0f + float(row)));
-      auto* rb = f->AddBehaviour<Rigidbody>();
-      rb->SetFreezeRotation(true, false, true);
-      auto* capsule = f->AddBehaviour<CapsuleCollider>();
-      capsule->SetRadius(0.2f);
-      capsule->SetHeight(1.0f);
-      capsule->SetCenter(Vec3(0, 0.5f, 0));
-      figures.push_back(f);
-    }
+    for (int col = 0; col < 20; ++col)
+      figures.push_back(sinkhole::test::AddStandingFigure(*scene, Vec3(-9.5f + float(col), 0.0f, -7.0f + float(row))));
   }
   CutHole(Vec2(-40.0f, 0.0f), 2.0f);  // off the ground: a whole rectangle to settle on
   ASSERT_TRUE(loop.RunUntil(
