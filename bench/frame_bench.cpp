@@ -3,11 +3,9 @@
 // hole) with 300 figures on the ground. Heap allocations per frame are counted alongside.
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
-#include <new>
 #include <string>
 
 #include "content/game/game_data.hpp"
@@ -27,36 +25,11 @@
 #include "game/frame/game_main.hpp"
 #include "game/frame/master_system.hpp"
 #include "game/frame/singleton.hpp"
+#include "tests/support/alloc_counter.hpp"
 
 namespace {
 
-std::atomic<long> g_allocations{0};
-
-}  // namespace
-
-namespace {
-void* Allocate(std::size_t size, std::size_t align = 0) {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  void* p = align ? std::aligned_alloc(align, (size + align - 1) / align * align) : std::malloc(size ? size : 1);
-  if (!p) throw std::bad_alloc();
-  return p;
-}
-}  // namespace
-
-void* operator new(std::size_t size) { return Allocate(size); }
-void* operator new[](std::size_t size) { return Allocate(size); }
-void* operator new(std::size_t size, std::align_val_t a) { return Allocate(size, static_cast<std::size_t>(a)); }
-void* operator new[](std::size_t size, std::align_val_t a) { return Allocate(size, static_cast<std::size_t>(a)); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
-
-namespace {
+using sinkhole::test::AllocationCount;
 
 constexpr float kFrame = 1.0f / 60.0f;
 
@@ -147,14 +120,14 @@ void BM_CollectFrame(benchmark::State& state) {
   bus.onOneTouchBegin(engine::Vec3(270, 480, 0));
   for (int i = 0; i < 60; ++i) run.loop.Frame(kFrame);  // the figures settle
   long frames = 0;
-  const long before = g_allocations.load();
+  const std::size_t before = AllocationCount();
   for (auto _ : state) {
     const float dx = (frames / 120) % 2 == 0 ? 40.0f : -40.0f;
     bus.onOneTouchMove(engine::Vec3(270 + dx, 480, 0));
     run.loop.Frame(kFrame);
     ++frames;
   }
-  state.counters["allocs/frame"] = static_cast<double>(g_allocations.load() - before) / static_cast<double>(frames);
+  state.counters["allocs/frame"] = static_cast<double>(AllocationCount() - before) / static_cast<double>(frames);
 }
 BENCHMARK(BM_CollectFrame)->Arg(300)->Unit(benchmark::kMicrosecond);
 
