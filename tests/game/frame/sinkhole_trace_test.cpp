@@ -1,11 +1,8 @@
 // The built `sinkhole` executable with --trace: the boot's events, in order, one JSON object per
 // line; and a clear stop when the trace file cannot be written.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <array>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -13,23 +10,15 @@
 
 #include <nlohmann/json.hpp>
 
+#include "tests/support/run_process.hpp"
+
 namespace {
 
-struct RunResult {
-  int exitCode = -1;
-  std::string output;
-};
+using sinkhole::test::ProcessResult;
 
-RunResult RunSinkhole(const std::string& args) {
-  const std::string command = "'" SINKHOLE_EXE "' " + args + " 2>&1";
-  RunResult r;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return r;
-  std::array<char, 512> buf;
-  while (std::fgets(buf.data(), buf.size(), pipe)) r.output += buf.data();
-  const int status = pclose(pipe);
-  r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return r;
+// Runs the executable with stdout and stderr together in `output`.
+ProcessResult RunSinkhole(const std::vector<std::string>& args) {
+  return sinkhole::test::RunProcess(SINKHOLE_EXE, args);
 }
 
 std::filesystem::path TempPath(const std::string& name) {
@@ -38,8 +27,8 @@ std::filesystem::path TempPath(const std::string& name) {
 
 TEST(SinkholeTraceTest, HeadlessRunTracesTheBootInOrder) {
   const std::filesystem::path trace = TempPath("t.jsonl"), store = TempPath("store.db");
-  const RunResult r = RunSinkhole("--headless --frames 240 --seed 5 --store '" + store.string() + "' --trace '" +
-                                  trace.string() + "'");
+  const ProcessResult r =
+      RunSinkhole({"--headless", "--frames", "240", "--seed", "5", "--store", store.string(), "--trace", trace.string()});
   ASSERT_EQ(r.exitCode, 0) << r.output;
   std::ifstream in(trace);
   std::vector<nlohmann::json> lines;
@@ -74,8 +63,8 @@ TEST(SinkholeTraceTest, HeadlessRunTracesTheBootInOrder) {
 
 TEST(SinkholeTraceTest, AnUnwritableTraceStopsTheRun) {
   const std::filesystem::path store = TempPath("store2.db");
-  const RunResult r = RunSinkhole("--headless --frames 3 --store '" + store.string() + "' --trace '" +
-                                  (TempPath("no_such_dir") / "t.jsonl").string() + "'");
+  const ProcessResult r = RunSinkhole({"--headless", "--frames", "3", "--store", store.string(), "--trace",
+                                       (TempPath("no_such_dir") / "t.jsonl").string()});
   EXPECT_EQ(r.exitCode, 1) << r.output;
   EXPECT_NE(r.output.find("cannot write the trace file"), std::string::npos) << r.output;
   std::filesystem::remove(store);

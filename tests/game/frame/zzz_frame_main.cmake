@@ -12,6 +12,6 @@ sinkhole_test(game_main_test LABEL game.frame
 # Runs the built executable: it must be built first.
 sinkhole_test(game_main_exe_test LABEL game.frame
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/sinkhole_trace_test.cpp
-  DEPS nlohmann_json::nlohmann_json)
+  DEPS sinkhole_run_process nlohmann_json::nlohmann_json)
 add_dependencies(game_main_exe_test sinkhole)
 target_compile_definitions(game_main_exe_test PRIVATE SINKHOLE_EXE="$<TARGET_FILE:sinkhole>")
