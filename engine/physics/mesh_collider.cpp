@@ -13,8 +13,12 @@ void MeshCollider::SetSharedMesh(const Mesh* mesh) {
   if (!mesh) {
     triangles_.reset();
   } else {
-    auto data = std::make_shared<TriangleData>();
+    // The copy replaced last time is filled again when nothing else holds it (template copies
+    // share theirs), so a mesh replaced every frame reuses the two copies' memory.
+    std::shared_ptr<TriangleData> data = std::move(spare_);
+    if (!data || data.use_count() != 1) data = std::make_shared<TriangleData>();
     data->vertices = mesh->vertices;
+    data->indices.clear();
     data->indices.reserve(mesh->triangles.size());
     const std::size_t n = mesh->vertices.size();
     std::size_t dropped = 0;
@@ -30,6 +34,7 @@ void MeshCollider::SetSharedMesh(const Mesh* mesh) {
       log::Error("MeshCollider on \"" + (sceneObject() ? sceneObject()->name() : std::string("?")) +
                  "\": mesh \"" + mesh->name + "\" has " + std::to_string(dropped) +
                  " triangles with indices out of range or a partial triangle; they were dropped");
+    spare_ = std::move(triangles_);
     triangles_ = std::move(data);
   }
   ++version_;

@@ -35,7 +35,8 @@ class MeshCollider final : public Behaviour<MeshCollider, Collider> {
 
  private:
   const Mesh* sharedMesh_ = nullptr;
-  std::shared_ptr<const TriangleData> triangles_;  // shared by template copies
+  std::shared_ptr<TriangleData> triangles_;  // shared by template copies: refilled only when held here alone
+  std::shared_ptr<TriangleData> spare_;      // the copy replaced last, refilled by the next assignment
   std::uint64_t version_ = 0;
 };
 

@@ -29,6 +29,7 @@ struct Body {
   Rigidbody* rigidbody = nullptr;  // the rigidbody (for a follower: the one it follows)
   std::vector<Collider*> colliders;  // a compound's children in order, else the one collider
   std::vector<OwnedShape> shapes;    // index-aligned with `colliders`
+  std::unique_ptr<TriangleArrays> spareArrays;  // a static mesh's arrays from before its last swap
   std::vector<ColliderShape> descs;  // what each shape was built from
   std::vector<unsigned> childVersions;  // compound: each child's transform version when placed
   OwnedShape compound;               // set when the body has several shapes

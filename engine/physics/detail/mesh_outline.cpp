@@ -27,7 +27,19 @@ void Grow(btVector3& lo, btVector3& hi, const MeshOutline::Edge& e) {
 
 MeshOutline DescribeOutline(const std::vector<btVector3>& vertices, const std::vector<int>& indices) {
   MeshOutline out;
-  if (indices.size() < 3) return out;
+  std::vector<MeshOutline::Edge> edges;
+  DescribeOutline(vertices, indices, out, edges);
+  return out;
+}
+
+void DescribeOutline(const std::vector<btVector3>& vertices, const std::vector<int>& indices, MeshOutline& out,
+                     std::vector<MeshOutline::Edge>& edges) {
+  out.planar = false;
+  out.normal = btVector3(0, 0, 0);
+  out.offset = 0;
+  out.boundary.clear();
+  edges.clear();
+  if (indices.size() < 3) return;
   // The plane of the largest triangle, then every vertex checked against it.
   btVector3 best(0, 0, 0);
   btVector3 origin = vertices[static_cast<std::size_t>(indices[0])];
@@ -51,7 +63,6 @@ MeshOutline DescribeOutline(const std::vector<btVector3>& vertices, const std::v
     });
   }
   // Edges used by exactly one triangle.
-  std::vector<MeshOutline::Edge> edges;
   edges.reserve(indices.size());
   for (std::size_t t = 0; t + 2 < indices.size(); t += 3)
     for (int k = 0; k < 3; ++k)
@@ -64,7 +75,6 @@ MeshOutline DescribeOutline(const std::vector<btVector3>& vertices, const std::v
     if (j - i == 1) out.boundary.push_back(edges[i]);
     i = j;
   }
-  return out;
 }
 
 bool ChangedRegion(const MeshOutline& before, const MeshOutline& after, btVector3& lo, btVector3& hi) {

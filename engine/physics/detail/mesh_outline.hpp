@@ -20,6 +20,9 @@ struct MeshOutline {
 };
 
 MeshOutline DescribeOutline(const std::vector<btVector3>& vertices, const std::vector<int>& indices);
+// The same into `out`, with `edges` as working memory; both keep their memory between calls.
+void DescribeOutline(const std::vector<btVector3>& vertices, const std::vector<int>& indices, MeshOutline& out,
+                     std::vector<MeshOutline::Edge>& edges);
 
 // The box (in the meshes' frame) outside which `before` and `after` cover the same surface.
 // False when that cannot be told (either is not flat, or they lie in different planes).

@@ -48,6 +48,13 @@ void OwnedShape::Reset() {
   counter_ = nullptr;
 }
 
+std::unique_ptr<TriangleArrays> OwnedShape::TakeArrays() {
+  if (shape_ && counter_) --*counter_;
+  shape_.reset();  // before its arrays go
+  counter_ = nullptr;
+  return std::move(arrays_);
+}
+
 Vec3 ScaledCenter(const ColliderShape& desc, const Vec3& scale) { return desc.center * scale; }
 
 namespace {
@@ -68,14 +75,15 @@ std::unique_ptr<btCollisionShape> MakeCapsule(const ColliderShape& d, const Vec3
   return std::make_unique<btCapsuleShape>(radius, cylinder);
 }
 
-OwnedShape MakeMesh(const ColliderShape& d, const Vec3& s, int* counter) {
+OwnedShape MakeMesh(const ColliderShape& d, const Vec3& s, int* counter, std::unique_ptr<TriangleArrays> reuse) {
   if (!d.mesh || d.mesh->indices.size() < 3)
     return OwnedShape(std::make_unique<btEmptyShape>(), nullptr, counter);
-  auto arrays = std::make_unique<TriangleArrays>();
+  std::unique_ptr<TriangleArrays> arrays = reuse ? std::move(reuse) : std::make_unique<TriangleArrays>();
+  arrays->vertices.clear();
   arrays->vertices.reserve(d.mesh->vertices.size());
   for (const Vec3& v : d.mesh->vertices) arrays->vertices.push_back(ToBt(v * s));
   arrays->indices.assign(d.mesh->indices.begin(), d.mesh->indices.end());
-  arrays->outline = DescribeOutline(arrays->vertices, arrays->indices);
+  DescribeOutline(arrays->vertices, arrays->indices, arrays->outline, arrays->edges);
   btIndexedMesh part;
   part.m_numTriangles = static_cast<int>(arrays->indices.size() / 3);
   part.m_triangleIndexBase = reinterpret_cast<const unsigned char*>(arrays->indices.data());
@@ -85,15 +93,20 @@ OwnedShape MakeMesh(const ColliderShape& d, const Vec3& s, int* counter) {
   part.m_vertexStride = sizeof(btVector3);
   part.m_indexType = PHY_INTEGER;
   part.m_vertexType = PHY_FLOAT;
-  arrays->mesh = std::make_unique<btTriangleIndexVertexArray>();
-  arrays->mesh->addIndexedMesh(part, PHY_INTEGER);
+  if (arrays->mesh && arrays->mesh->getNumSubParts() == 1) {
+    arrays->mesh->getIndexedMeshArray()[0] = part;  // the same one-part array, pointed at the new data
+  } else {
+    arrays->mesh = std::make_unique<btTriangleIndexVertexArray>();
+    arrays->mesh->addIndexedMesh(part, PHY_INTEGER);
+  }
   auto shape = std::make_unique<btBvhTriangleMeshShape>(arrays->mesh.get(), true, true);
   return OwnedShape(std::move(shape), std::move(arrays), counter);
 }
 
 }  // namespace
 
-OwnedShape MakeShape(const ColliderShape& d, const Vec3& scale, int* counter) {
+OwnedShape MakeShape(const ColliderShape& d, const Vec3& scale, int* counter,
+                     std::unique_ptr<TriangleArrays> reuse) {
   const Vec3 a = glm::abs(scale);
   switch (d.kind) {
     case ShapeKind::Box: {
@@ -107,7 +120,7 @@ OwnedShape MakeShape(const ColliderShape& d, const Vec3& scale, int* counter) {
       return OwnedShape(std::make_unique<btSphereShape>(r), nullptr, counter);
     }
     case ShapeKind::Capsule: return OwnedShape(MakeCapsule(d, scale), nullptr, counter);
-    case ShapeKind::Mesh: return MakeMesh(d, scale, counter);
+    case ShapeKind::Mesh: return MakeMesh(d, scale, counter, std::move(reuse));
   }
   return {};
 }

@@ -18,6 +18,7 @@ struct TriangleArrays {
   std::vector<int> indices;
   std::unique_ptr<btTriangleIndexVertexArray> mesh;  // points into the two vectors above
   MeshOutline outline;
+  std::vector<MeshOutline::Edge> edges;  // working memory of the outline
 };
 
 class OwnedShape {
@@ -33,6 +34,8 @@ class OwnedShape {
   const TriangleArrays* arrays() const { return arrays_.get(); }
   explicit operator bool() const { return shape_ != nullptr; }
   void Reset();
+  // Destroys the shape and hands back the arrays it read, to be filled again for a new shape.
+  std::unique_ptr<TriangleArrays> TakeArrays();
 
  private:
   // Declared first so it is destroyed last: the shape reads these arrays.
@@ -42,8 +45,10 @@ class OwnedShape {
 };
 
 // Builds the shape that `desc` describes for an object of world scale `scale`; the shape is
-// centred on the collider's centre. `counter` counts live shapes.
-OwnedShape MakeShape(const ColliderShape& desc, const Vec3& scale, int* counter);
+// centred on the collider's centre. `counter` counts live shapes. A mesh shape fills `reuse`
+// (arrays no shape reads any more) when given, keeping its memory, instead of new arrays.
+OwnedShape MakeShape(const ColliderShape& desc, const Vec3& scale, int* counter,
+                     std::unique_ptr<TriangleArrays> reuse = nullptr);
 // The collider's centre in its object's unscaled frame (its `center` times the world scale).
 Vec3 ScaledCenter(const ColliderShape& desc, const Vec3& scale);
 // A rough volume, used to weigh the children of a compound body for its centre of mass.

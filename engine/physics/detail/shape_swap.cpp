@@ -60,7 +60,9 @@ void WorldImpl::ReplaceStaticShape(Body& b) {
   const ColliderShape desc = c.shape();
   const Transform& t = b.owner->transform();
   const Vec3 scale = t.lossyScale();
-  OwnedShape fresh = MakeShape(desc, scale, &liveShapes);
+  // A mesh is built into the arrays the swap before gave up, so that a ground replaced every
+  // frame reuses the memory of two sets of arrays.
+  OwnedShape fresh = MakeShape(desc, scale, &liveShapes, std::move(b.spareArrays));
 
   // Where the sleeping bodies touching this shape rest on it (the tracker keeps their last
   // contact points while Bullet skips them).
@@ -68,7 +70,9 @@ void WorldImpl::ReplaceStaticShape(Body& b) {
     btCollisionObject* object;
     btVector3 point;
   };
-  std::vector<Rest> resting;
+  // Kept from swap to swap for its memory (cleared here; nothing below swaps again).
+  thread_local std::vector<Rest> resting;
+  resting.clear();
   for (const PairState& s : tracker.pairs()) {
     if (s.a != &c && s.b != &c) continue;
     Collider* other = s.a == &c ? s.b : s.a;
@@ -100,7 +104,7 @@ void WorldImpl::ReplaceStaticShape(Body& b) {
   broadphase->getOverlappingPairCache()->cleanProxyFromPairs(b.object->getBroadphaseHandle(),
                                                              dispatcher.get());
   world->updateSingleAabb(b.object.get());
-  std::swap(b.shapes.front(), fresh);  // the old shape and its arrays die with `fresh` below
+  std::swap(b.shapes.front(), fresh);  // the old shape dies at the end, its arrays are kept
   b.descs.front() = desc;
   b.syncedScale = scale;
   b.syncedVersion = t.version();
@@ -123,6 +127,7 @@ void WorldImpl::ReplaceStaticShape(Body& b) {
     hi0.setMax(hi1);
     WakeBodiesIn(lo0, hi0);
   }
+  b.spareArrays = fresh.TakeArrays();  // the old shape goes; no shape reads its arrays any more
 }
 
 }  // namespace engine::physics_detail
