@@ -2,6 +2,7 @@
 #include "engine/geometry2d/polygon_collider_2d.hpp"
 
 #include <string>
+#include <string_view>
 
 #include "engine/core/log.hpp"
 #include "engine/scene/scene_object.hpp"
@@ -41,6 +42,12 @@ void PolygonCollider2D::SetPoints(std::span<const Vec2> points) {
 }
 
 std::vector<Path2D> PolygonCollider2D::ShapePaths(bool useBodyPosition, bool useBodyRotation) const {
+  std::vector<Path2D> out;
+  ShapePaths(useBodyPosition, useBodyRotation, out);
+  return out;
+}
+
+void PolygonCollider2D::ShapePaths(bool useBodyPosition, bool useBodyRotation, std::vector<Path2D>& out) const {
   Vec3 scale(1.0f), position(0.0f);
   Quat rotation = QuatIdentity();
   if (const SceneObject* o = sceneObject()) {
@@ -49,15 +56,15 @@ std::vector<Path2D> PolygonCollider2D::ShapePaths(bool useBodyPosition, bool use
     if (useBodyRotation) rotation = t.rotation();
     if (useBodyPosition) position = t.position();
   }
-  std::vector<Path2D> out(paths_.size());
+  out.resize(paths_.size());
   for (std::size_t i = 0; i < paths_.size(); ++i) {
+    out[i].clear();
     out[i].reserve(paths_[i].size());
     for (const Vec2& p : paths_[i]) {
       const Vec3 q = rotation * Vec3(p.x * scale.x, p.y * scale.y, 0.0f) + position;
       out[i].emplace_back(q.x, q.y);
     }
   }
-  return out;
 }
 
 std::unique_ptr<Mesh> PolygonCollider2D::CreateMesh(bool useBodyPosition, bool useBodyRotation) const {
@@ -66,16 +73,45 @@ std::unique_ptr<Mesh> PolygonCollider2D::CreateMesh(bool useBodyPosition, bool u
 
 std::unique_ptr<Mesh> PolygonCollider2D::CreateMesh(bool useBodyPosition, bool useBodyRotation,
                                                     Triangulator& triangulator) const {
-  Triangulation triangles;
-  std::string error;
-  if (!TriangulateShape(ShapePaths(useBodyPosition, useBodyRotation), triangulator, triangles, error)) {
-    log::Error(Where(*this) + ": cannot build a mesh of its shape: " + error);
-    return nullptr;
-  }
   auto mesh = std::make_unique<Mesh>();
-  mesh->name = (sceneObject() ? sceneObject()->name() : std::string("shape")) + " mesh";
-  FillShapeMesh(triangles, *mesh);
+  if (!CreateMesh(*mesh, useBodyPosition, useBodyRotation, triangulator)) return nullptr;
   return mesh;
+}
+
+bool PolygonCollider2D::CreateMesh(Mesh& out, bool useBodyPosition, bool useBodyRotation) const {
+  return CreateMesh(out, useBodyPosition, useBodyRotation, DefaultTriangulator());
+}
+
+bool PolygonCollider2D::CreateMesh(Mesh& out, bool useBodyPosition, bool useBodyRotation,
+                                   Triangulator& triangulator) const {
+  // The paths and triangles of the last build, kept for their memory (one set per thread; a
+  // build started from inside the triangulator gets its own).
+  struct Buffers {
+    std::vector<Path2D> paths;
+    Triangulation triangles;
+    bool inUse = false;
+  };
+  thread_local Buffers reused;
+  Buffers fresh;
+  Buffers& b = reused.inUse ? fresh : reused;
+  struct InUse {
+    bool& flag;
+    bool was;
+    explicit InUse(bool& f) : flag(f), was(f) { flag = true; }
+    ~InUse() { flag = was; }
+  } inUse(reused.inUse);
+
+  std::string error;
+  ShapePaths(useBodyPosition, useBodyRotation, b.paths);
+  if (!TriangulateShape(b.paths, triangulator, b.triangles, error)) {
+    log::Error(Where(*this) + ": cannot build a mesh of its shape: " + error);
+    return false;
+  }
+  // Assigned in place, so a name of the same length or shorter reuses the string's memory.
+  out.name.assign(sceneObject() ? std::string_view(sceneObject()->name()) : std::string_view("shape"));
+  out.name.append(" mesh");
+  FillShapeMesh(b.triangles, out);
+  return true;
 }
 
 }  // namespace engine

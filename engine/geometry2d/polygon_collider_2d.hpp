@@ -33,10 +33,17 @@ class PolygonCollider2D final : public Behaviour<PolygonCollider2D> {
 
   // The paths with the object's scale, and its rotation and position if asked, applied.
   std::vector<Path2D> ShapePaths(bool useBodyPosition, bool useBodyRotation) const;
+  // The same into `out`, whose vectors keep their memory from call to call.
+  void ShapePaths(bool useBodyPosition, bool useBodyRotation, std::vector<Path2D>& out) const;
   // A new mesh of the current shape (see FillShapeMesh for its layout); an empty mesh when the
   // shape has no area; null, with an error in the log, when the shape cannot be triangulated.
   std::unique_ptr<Mesh> CreateMesh(bool useBodyPosition, bool useBodyRotation) const;
   std::unique_ptr<Mesh> CreateMesh(bool useBodyPosition, bool useBodyRotation, Triangulator& triangulator) const;
+  // The same mesh built into `out`, reusing the memory of its arrays (a shape rebuilt every
+  // frame then allocates nothing once the arrays have grown). False, with an error in the log
+  // and `out` left as it was, when the shape cannot be triangulated.
+  bool CreateMesh(Mesh& out, bool useBodyPosition, bool useBodyRotation) const;
+  bool CreateMesh(Mesh& out, bool useBodyPosition, bool useBodyRotation, Triangulator& triangulator) const;
 
  private:
   std::vector<Path2D> paths_ = std::vector<Path2D>(1);

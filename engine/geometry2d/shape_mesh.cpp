@@ -35,16 +35,25 @@ double Cross(const glm::dvec2& a, const glm::dvec2& b, const glm::dvec2& c) {
   return (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
 }
 
-}  // namespace
-
-bool TriangulateShape(const std::vector<Path2D>& paths, Triangulator& triangulator,
-                      Triangulation& out, std::string& error) {
-  out.Clear();
-  if (paths.empty() || paths.front().size() < 3) return true;  // no outline, no region
+// The working buffers of a triangulation, kept from call to call so that a shape rebuilt every
+// frame reuses their memory (and Clipper's own lists) instead of allocating them again.
+struct ShapeBuffers {
+  ClipperLib::Clipper clipper;
   ClipperLib::Path grid;
   ClipperLib::Paths solution;
+  std::vector<std::vector<glm::dvec2>> contours;
+  std::vector<std::vector<glm::dvec2>> spareContours;  // set aside with their capacity
+  Triangulation raw;
+  bool inUse = false;
+};
+
+bool Triangulate(const std::vector<Path2D>& paths, Triangulator& triangulator, Triangulation& out,
+                 std::string& error, ShapeBuffers& buffers) {
+  buffers.clipper.Clear();
+  ClipperLib::Path& grid = buffers.grid;
+  ClipperLib::Paths& solution = buffers.solution;
   try {
-    ClipperLib::Clipper clipper;
+    ClipperLib::Clipper& clipper = buffers.clipper;
     if (!ToGrid(paths.front(), grid, error)) return false;
     clipper.AddPath(grid, ClipperLib::ptSubject, true);
     for (std::size_t i = 1; i < paths.size(); ++i) {
@@ -60,15 +69,30 @@ bool TriangulateShape(const std::vector<Path2D>& paths, Triangulator& triangulat
     error = std::string("the polygon difference failed: ") + e.what();
     return false;
   }
+  buffers.clipper.Clear();  // the paths added are not kept past the call
   if (solution.empty()) return true;
 
   // The grid's integers go to the triangulator as they are (exact in doubles), then back.
-  std::vector<std::vector<glm::dvec2>> contours(solution.size());
+  // Contours the list no longer needs wait in the spares with their capacity.
+  std::vector<std::vector<glm::dvec2>>& contours = buffers.contours;
+  while (contours.size() > solution.size()) {
+    buffers.spareContours.push_back(std::move(contours.back()));
+    contours.pop_back();
+  }
+  while (contours.size() < solution.size()) {
+    if (buffers.spareContours.empty()) {
+      contours.emplace_back();
+    } else {
+      contours.push_back(std::move(buffers.spareContours.back()));
+      buffers.spareContours.pop_back();
+    }
+  }
   for (std::size_t i = 0; i < solution.size(); ++i) {
+    contours[i].clear();
     contours[i].reserve(solution[i].size());
     for (const ClipperLib::IntPoint& p : solution[i]) contours[i].emplace_back(double(p.X), double(p.Y));
   }
-  Triangulation raw;
+  Triangulation& raw = buffers.raw;
   if (!triangulator.Triangulate(contours, raw, error)) return false;
 
   out.vertices.reserve(raw.vertices.size());
@@ -87,6 +111,27 @@ bool TriangulateShape(const std::vector<Path2D>& paths, Triangulator& triangulat
     out.indices.insert(out.indices.end(), {a, b, c});
   }
   return true;
+}
+
+}  // namespace
+
+bool TriangulateShape(const std::vector<Path2D>& paths, Triangulator& triangulator,
+                      Triangulation& out, std::string& error) {
+  out.Clear();
+  if (paths.empty() || paths.front().size() < 3) return true;  // no outline, no region
+  // One set of buffers per thread; a triangulator that triangulates a shape of its own from
+  // inside the call gets fresh ones.
+  thread_local ShapeBuffers reused;
+  if (reused.inUse) {
+    ShapeBuffers fresh;
+    return Triangulate(paths, triangulator, out, error, fresh);
+  }
+  struct InUse {
+    bool& flag;
+    explicit InUse(bool& f) : flag(f) { flag = true; }
+    ~InUse() { flag = false; }
+  } inUse(reused.inUse);
+  return Triangulate(paths, triangulator, out, error, reused);
 }
 
 void FillShapeMesh(const Triangulation& t, Mesh& mesh) {

@@ -128,12 +128,20 @@ void HoleControlSystem::UpdateHole2D() {
 }
 
 void HoleControlSystem::Update3DGroundCollider() {
-  std::unique_ptr<engine::Mesh> built = gameStat->ground2DCollider->CreateMesh(true, true);
-  if (!built) return;  // the shape could not be triangulated: keep the last good ground
+  // Built into the mesh released by the swap before (nothing points at it any more), so that
+  // after the first two builds the rebuild reuses the arrays' memory.
+  std::unique_ptr<engine::Mesh> built = std::move(spareMesh_);
+  if (!built) built = std::make_unique<engine::Mesh>();
+  if (!gameStat->ground2DCollider->CreateMesh(*built, true, true)) {
+    spareMesh_ = std::move(built);
+    return;  // the shape could not be triangulated: keep the last good ground
+  }
   engine::MeshCollider& ground = *gameStat->groundMeshCollider;
   ground.SetSharedMesh(built.get());
   // The ground is drawn from the same mesh, so the opening shows where the figures fall.
   if (auto* filter = ground.sceneObject()->GetBehaviour<engine::MeshFilter>())
     filter->SetSharedMesh(built.get());
-  generateMesh = std::move(built);  // the mesh built before is freed only now, after the swap
+  // The mesh in use before is given up only now, after the swap, and waits to be rebuilt.
+  spareMesh_ = std::move(generateMesh);
+  generateMesh = std::move(built);
 }

@@ -70,4 +70,5 @@ class HoleControlSystem : public Mallow::AGameSystem, public Mallow::IUpdateSyst
   void KeepHoleOnGround();
 
   std::vector<engine::Vec2> fieldOutline_;  // the ground's outline in world x, z: where the hole may go
+  std::unique_ptr<engine::Mesh> spareMesh_;  // the ground mesh given up at the last swap, rebuilt next
 };

@@ -1,6 +1,8 @@
 // PolygonCollider2D: paths, errors for missing paths, and where the mesh of its shape lands.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -108,6 +110,68 @@ TEST_F(PolygonCollider2DTest, ShapeThatCannotBeBuiltGivesNullAndAnError) {
   auto empty = collider->CreateMesh(true, true);
   ASSERT_TRUE(empty);
   EXPECT_EQ(empty->triangleCount(), 0);
+}
+
+TEST_F(PolygonCollider2DTest, MeshBuiltIntoAReusedMeshEqualsANewOne) {
+  // One mesh rebuilt after every move, through shapes of more and fewer triangles, contours
+  // and none: each build must equal a new mesh of the same shape, whatever the mesh held.
+  object->transform().SetLocalScale(Vec3(200.0f));
+  collider->SetPathCount(2);
+  collider->SetPath(0, std::vector<Vec2>{{-0.05f, -0.05f}, {0.05f, -0.05f}, {0.05f, 0.05f}, {-0.05f, 0.05f}});
+  struct Case {
+    Vec2 centre;
+    float radius;
+  };
+  const Case cases[] = {
+      {{0, 0}, 2},      // inside: two contours
+      {{10, 0}, 3},     // across the right edge: a notch, one contour
+      {{10, 10}, 3},    // over a corner
+      {{0, 0}, 30},     // covering everything: no triangles
+      {{-4, 5}, 1},     // inside again, after the empty mesh
+      {{40, 40}, 2},    // outside: the full outline
+      {{0, 0}, 2},
+  };
+  Mesh reused;
+  reused.colors.assign(3, Vec4(1.0f));  // left over from other use: a build clears it
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "hole at " << c.centre.x << ", " << c.centre.y << " r " << c.radius);
+    std::vector<Vec2> hole;
+    for (int i = 0; i < 16; ++i) {
+      const float a = (float(i) * -360.0f) / 16.0f - 90.0f;
+      hole.push_back((c.centre + c.radius * Vec2(std::cos(a * 0.017453292f), std::sin(a * 0.017453292f))) / 200.0f);
+    }
+    collider->SetPath(1, hole);
+    const std::uint64_t versionBefore = reused.version();
+    ASSERT_TRUE(collider->CreateMesh(reused, true, true));
+    auto fresh = collider->CreateMesh(true, true);
+    ASSERT_TRUE(fresh);
+    EXPECT_NE(reused.version(), versionBefore);  // renderers see the rebuild
+    EXPECT_EQ(reused.vertices, fresh->vertices);
+    EXPECT_EQ(reused.normals, fresh->normals);
+    EXPECT_EQ(reused.uv, fresh->uv);
+    EXPECT_EQ(reused.triangles, fresh->triangles);
+    EXPECT_TRUE(reused.colors.empty());
+    EXPECT_EQ(reused.bounds().center, fresh->bounds().center);
+    EXPECT_EQ(reused.bounds().extents, fresh->bounds().extents);
+    EXPECT_EQ(reused.name, fresh->name);
+  }
+  EXPECT_EQ(reused.name, "Ground2D mesh");
+  EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(PolygonCollider2DTest, ReusedMeshIsKeptWhenTheShapeCannotBeBuilt) {
+  collider->SetPoints(std::vector<Vec2>{{0, 0}, {1, 0}, {1, 1}, {0, 1}});
+  Mesh mesh;
+  ASSERT_TRUE(collider->CreateMesh(mesh, true, true));
+  const std::vector<std::uint32_t> triangles = mesh.triangles;
+  const std::uint64_t version = mesh.version();
+  ASSERT_EQ(mesh.triangleCount(), 2);
+  collider->SetPoints(std::vector<Vec2>{{0, 0}, {std::nanf(""), 0}, {1, 1}});
+  EXPECT_FALSE(collider->CreateMesh(mesh, true, true));
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_NE(errors[0].find("Ground2D"), std::string::npos);
+  EXPECT_EQ(mesh.triangles, triangles);
+  EXPECT_EQ(mesh.version(), version);
 }
 
 }  // namespace
