@@ -1,5 +1,6 @@
 // The per-frame physics costs of the collect phase: rebuilding the ground's collision mesh
-// around a moving hole, and one fixed step with 300 figures resting or moving.
+// around a moving hole, and one fixed step with 300 figures resting or moving; the rebuild
+// counts its heap allocations.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -10,6 +11,7 @@
 #include "engine/physics/rigidbody.hpp"
 #include "engine/player/frame_loop.hpp"
 #include "engine/scene/scene.hpp"
+#include "tests/support/alloc_counter.hpp"
 #include "tests/support/opening_ground.hpp"
 
 using namespace engine;
@@ -52,11 +54,14 @@ struct Field {
 void RunRebuild(benchmark::State& state, int figures) {
   Field field(figures);
   int frame = 0;
+  const std::size_t before = sinkhole::test::AllocationCount();
   for (auto _ : state) {
     const float t = float(frame++) * 0.02f;
     field.CutHole(Vec2(6.0f * std::cos(t), 4.0f * std::sin(t)), 2.0f);
     benchmark::DoNotOptimize(field.ground.generated.get());
   }
+  state.counters["allocs/rebuild"] = benchmark::Counter(
+      double(sinkhole::test::AllocationCount() - before) / double(state.iterations()));
   state.counters["triangles"] = field.ground.generated ? field.ground.generated->triangleCount() : 0;
 }
 
