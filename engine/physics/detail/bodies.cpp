@@ -275,7 +275,8 @@ void WorldImpl::BuildRigidBody(Rigidbody& r) {
       b->colliders[static_cast<std::size_t>(cl.child)] = nullptr;
       KindChanged(*b->rigidbody);
     } else {
-      DestroyBody(b, false);
+      // The shape starts moving: what sleeps on it must take part from the first step.
+      DestroyBody(b, true);
     }
     cl.body = nullptr;
   }
