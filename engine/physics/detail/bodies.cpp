@@ -275,8 +275,7 @@ void WorldImpl::BuildRigidBody(Rigidbody& r) {
       b->colliders[static_cast<std::size_t>(cl.child)] = nullptr;
       KindChanged(*b->rigidbody);
     } else {
-      // The shape starts moving: what sleeps on it must take part from the first step.
-      DestroyBody(b, true);
+      DestroyBody(b, false);
     }
     cl.body = nullptr;
   }

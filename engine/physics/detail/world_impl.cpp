@@ -11,10 +11,6 @@
 
 namespace engine::physics_detail {
 
-namespace {
-constexpr btScalar kSleepDelay = 0.4f;  // seconds of rest before a body sleeps
-}  // namespace
-
 bool PairFilter::Allows(const Body& a, const Body& b) const {
   // Two static shapes never meet; a body never meets its own trigger followers.
   if (a.kind == BodyKind::Static && b.kind == BodyKind::Static) return false;
@@ -44,10 +40,6 @@ WorldImpl::WorldImpl(PhysicsWorld& o)
   // Only moving bodies need their bounds refreshed each step; static ones are refreshed when
   // their transform changes.
   world->setForceUpdateAllAabbs(false);
-  // A body below Bullet's sleeping velocities sleeps after this long instead of Bullet's 2 s:
-  // a freshly placed crowd of figures standing still otherwise stays simulated for 120 steps,
-  // each costing as much as a whole crowd in motion. (Bullet keeps this wait in one global.)
-  gDeactivationTime = kSleepDelay;
 }
 
 WorldImpl::~WorldImpl() {
