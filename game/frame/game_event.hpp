@@ -9,21 +9,8 @@
 #include "game/frame/event.hpp"
 #include "game/frame/shared_types.hpp"
 
-enum class UpgradeType : int;
-class FallItemComponent;
-class CharacterComponent;
-class SpawnEffectComponent;
-
-namespace engine {
-class Collider;
-struct Collision;
-class SceneObject;
-class MeshRenderer;
-}  // namespace engine
-
+// The argument types are declared by event_trace.hpp, which event.hpp includes.
 namespace Mallow {
-
-class Entity;
 
 // Declares an event whose trace name is its field name.
 #define MALLOW_GAME_EVENT(field, ...) ::Mallow::Event<__VA_ARGS__> field{#field}
