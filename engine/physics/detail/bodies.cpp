@@ -137,9 +137,9 @@ void WorldImpl::Flush() {
       link.pending = false;
       BuildRigidBody(*r);
     }
-    std::vector<Collider*> changed;
-    changed.swap(changedColliders);
-    for (Collider* c : changed) {
+    flushingColliders.clear();
+    flushingColliders.swap(changedColliders);
+    for (Collider* c : flushingColliders) {
       ColliderLink& link = Access::link(*c);
       link.changed = false;
       if (link.world != &owner || !link.body) continue;

@@ -78,6 +78,9 @@ struct WorldImpl {
   std::vector<Collider*> pendingColliders;
   std::vector<Rigidbody*> pendingRigidbodies;
   std::vector<Collider*> changedColliders;
+  // The batch of changed colliders Flush is applying; a member so that its buffer and the queue's
+  // keep their capacity (the ground's mesh changes every steered frame).
+  std::vector<Collider*> flushingColliders;
   bool refilterAll = false;
 
   ContactTracker tracker;
