@@ -15,7 +15,7 @@ configure: setup
 	@cmake -S . -B $(BUILD) $(CMAKE_FLAGS) > /dev/null
 
 build: configure
-	@cmake --build $(BUILD) -j $(JOBS)
+	@GNUMAKEFLAGS=--no-print-directory cmake --build $(BUILD) -j $(JOBS)
 
 play: build
 	$(BUILD)/app/sinkhole $(ARGS)
