@@ -12,10 +12,12 @@
 #include "engine/animation/skinned_mesh_renderer.hpp"
 #include "engine/player/frame_loop.hpp"
 #include "engine/scene/scene_object.hpp"
-#include "tests/support/alloc_counter.hpp"
+#include "bench/alloc_report.hpp"
 
 namespace {
-using sinkhole::test::AllocationCount;
+using sinkhole::bench::ReportAllocations;
+using sinkhole::test::Allocations;
+using sinkhole::test::AllocationTally;
 
 using namespace engine;
 
@@ -67,9 +69,9 @@ struct Crowd {
 
 void BM_AdvanceControllers(benchmark::State& state) {
   Crowd crowd(static_cast<int>(state.range(0)));
-  const std::size_t before = AllocationCount();
+  const Allocations before = AllocationTally();
   for (auto _ : state) crowd.system.Advance(1.0f / 60.0f);
-  state.counters["allocs/frame"] = benchmark::Counter(double(AllocationCount() - before) / double(state.iterations()));
+  ReportAllocations(state, "frame", AllocationTally() - before, double(state.iterations()));
 }
 BENCHMARK(BM_AdvanceControllers)->Arg(300)->Unit(benchmark::kMicrosecond);
 
@@ -78,9 +80,9 @@ void BM_AdvanceControllersCrossFading(benchmark::State& state) {
   for (AnimationController* c : crowd.controllers) c->CrossFade("Run", 1e6f);  // fades for the whole run
   crowd.system.Advance(1.0f / 60.0f);
   crowd.system.Advance(1.0f / 60.0f);
-  const std::size_t before = AllocationCount();
+  const Allocations before = AllocationTally();
   for (auto _ : state) crowd.system.Advance(1.0f / 60.0f);
-  state.counters["allocs/frame"] = benchmark::Counter(double(AllocationCount() - before) / double(state.iterations()));
+  ReportAllocations(state, "frame", AllocationTally() - before, double(state.iterations()));
 }
 BENCHMARK(BM_AdvanceControllersCrossFading)->Arg(300)->Unit(benchmark::kMicrosecond);
 
@@ -104,12 +106,12 @@ void BM_BakeMesh(benchmark::State& state) {
   for (std::size_t i = 0; i < bones.size(); ++i) bones[i]->SetLocalRotation(glm::angleAxis(0.3f, Vec3(1, 0, 0)));
   Mesh out;
   skin->BakeMesh(out);
-  const std::size_t before = AllocationCount();
+  const Allocations before = AllocationTally();
   for (auto _ : state) {
     skin->BakeMesh(out);
     benchmark::DoNotOptimize(out.vertices.data());
   }
-  state.counters["allocs/bake"] = benchmark::Counter(double(AllocationCount() - before) / double(state.iterations()));
+  ReportAllocations(state, "bake", AllocationTally() - before, double(state.iterations()));
 }
 BENCHMARK(BM_BakeMesh)->Arg(300)->Unit(benchmark::kMicrosecond);
 

@@ -25,10 +25,12 @@
 #include "game/frame/level.hpp"
 #include "game/frame/master_system.hpp"
 #include "game/services/pool_system.hpp"
-#include "tests/support/alloc_counter.hpp"
+#include "bench/alloc_report.hpp"
 
 namespace {
-using sinkhole::test::AllocationCount;
+using sinkhole::bench::ReportAllocations;
+using sinkhole::test::Allocations;
+using sinkhole::test::AllocationTally;
 
 using Mallow::CharacterType;
 
@@ -85,13 +87,13 @@ void BM_AttackPhaseFrame(benchmark::State& state) {
     master.gameEvent()->onSpawnCharacter(CharacterType::Mini, engine::Vec3(float(i % 15) - 7.0f, 0.0f, 2.0f + float(i / 15)), true);
 
   for (int i = 0; i < 10; ++i) master.OnUpdate(1.0f / 60.0f);  // warm
-  const std::size_t before = AllocationCount();
+  const Allocations before = AllocationTally();
   long frames = 0;
   for (auto _ : state) {
     master.OnUpdate(1.0f / 60.0f);
     ++frames;
   }
-  state.counters["allocs_per_frame"] = double(AllocationCount() - before) / double(frames ? frames : 1);
+  ReportAllocations(state, "frame", AllocationTally() - before, double(frames));
   state.counters["figures"] = double(2 * perSide);
 }
 BENCHMARK(BM_AttackPhaseFrame)->Arg(150)->Unit(benchmark::kMicrosecond);

@@ -11,7 +11,7 @@
 #include "engine/physics/rigidbody.hpp"
 #include "engine/player/frame_loop.hpp"
 #include "engine/scene/scene.hpp"
-#include "tests/support/alloc_counter.hpp"
+#include "bench/alloc_report.hpp"
 #include "tests/support/opening_ground.hpp"
 
 using namespace engine;
@@ -54,14 +54,13 @@ struct Field {
 void RunRebuild(benchmark::State& state, int figures) {
   Field field(figures);
   int frame = 0;
-  const std::size_t before = sinkhole::test::AllocationCount();
+  const sinkhole::test::Allocations before = sinkhole::test::AllocationTally();
   for (auto _ : state) {
     const float t = float(frame++) * 0.02f;
     field.CutHole(Vec2(6.0f * std::cos(t), 4.0f * std::sin(t)), 2.0f);
     benchmark::DoNotOptimize(field.ground.generated.get());
   }
-  state.counters["allocs/rebuild"] = benchmark::Counter(
-      double(sinkhole::test::AllocationCount() - before) / double(state.iterations()));
+  sinkhole::bench::ReportAllocations(state, "rebuild", sinkhole::test::AllocationTally() - before, double(state.iterations()));
   state.counters["triangles"] = field.ground.generated ? field.ground.generated->triangleCount() : 0;
 }
 

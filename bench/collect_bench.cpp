@@ -4,10 +4,12 @@
 #include <benchmark/benchmark.h>
 
 #include "tests/game/collect/stage.hpp"
-#include "tests/support/alloc_counter.hpp"
+#include "bench/alloc_report.hpp"
 
 namespace {
-using sinkhole::test::AllocationCount;
+using sinkhole::bench::ReportAllocations;
+using sinkhole::test::Allocations;
+using sinkhole::test::AllocationTally;
 
 using collect_test::Stage;
 using engine::Vec2;
@@ -45,12 +47,12 @@ void BM_SchedulerPassWhileSteering(benchmark::State& state) {
     steering.Next(*stage);
     stage->master->OnUpdate(1.0f / 60.0f);
   }
-  const std::size_t before = AllocationCount();
+  const Allocations before = AllocationTally();
   for (auto _ : state) {
     steering.Next(*stage);
     stage->master->OnUpdate(1.0f / 60.0f);
   }
-  state.counters["allocs/frame"] = benchmark::Counter(double(AllocationCount() - before) / double(state.iterations()));
+  ReportAllocations(state, "frame", AllocationTally() - before, double(state.iterations()));
 }
 BENCHMARK(BM_SchedulerPassWhileSteering);
 
@@ -58,9 +60,9 @@ BENCHMARK(BM_SchedulerPassWhileSteering);
 void BM_SchedulerPassAtRest(benchmark::State& state) {
   auto stage = SteeredStage();
   for (int i = 0; i < 60; ++i) stage->master->OnUpdate(1.0f / 60.0f);
-  const std::size_t before = AllocationCount();
+  const Allocations before = AllocationTally();
   for (auto _ : state) stage->master->OnUpdate(1.0f / 60.0f);
-  state.counters["allocs/frame"] = benchmark::Counter(double(AllocationCount() - before) / double(state.iterations()));
+  ReportAllocations(state, "frame", AllocationTally() - before, double(state.iterations()));
 }
 BENCHMARK(BM_SchedulerPassAtRest);
 
@@ -71,12 +73,12 @@ void BM_WholeFrameWhileSteering(benchmark::State& state) {
     steering.Next(*stage);
     stage->loop.Frame(1.0f / 60.0f);
   }
-  const std::size_t before = AllocationCount();
+  const Allocations before = AllocationTally();
   for (auto _ : state) {
     steering.Next(*stage);
     stage->loop.Frame(1.0f / 60.0f);
   }
-  state.counters["allocs/frame"] = benchmark::Counter(double(AllocationCount() - before) / double(state.iterations()));
+  ReportAllocations(state, "frame", AllocationTally() - before, double(state.iterations()));
   state.counters["figures"] = double(stage->master->entityManager()->GetEntityNumbers<FallItemComponentGroup>());
 }
 BENCHMARK(BM_WholeFrameWhileSteering)->Unit(benchmark::kMicrosecond);

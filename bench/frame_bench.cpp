@@ -25,11 +25,13 @@
 #include "game/frame/game_main.hpp"
 #include "game/frame/master_system.hpp"
 #include "game/frame/singleton.hpp"
-#include "tests/support/alloc_counter.hpp"
+#include "bench/alloc_report.hpp"
 
 namespace {
 
-using sinkhole::test::AllocationCount;
+using sinkhole::bench::ReportAllocations;
+using sinkhole::test::Allocations;
+using sinkhole::test::AllocationTally;
 
 constexpr float kFrame = 1.0f / 60.0f;
 
@@ -120,14 +122,14 @@ void BM_CollectFrame(benchmark::State& state) {
   bus.onOneTouchBegin(engine::Vec3(270, 480, 0));
   for (int i = 0; i < 60; ++i) run.loop.Frame(kFrame);  // the figures settle
   long frames = 0;
-  const std::size_t before = AllocationCount();
+  const Allocations before = AllocationTally();
   for (auto _ : state) {
     const float dx = (frames / 120) % 2 == 0 ? 40.0f : -40.0f;
     bus.onOneTouchMove(engine::Vec3(270 + dx, 480, 0));
     run.loop.Frame(kFrame);
     ++frames;
   }
-  state.counters["allocs/frame"] = static_cast<double>(AllocationCount() - before) / static_cast<double>(frames);
+  ReportAllocations(state, "frame", AllocationTally() - before, static_cast<double>(frames));
 }
 BENCHMARK(BM_CollectFrame)->Arg(300)->Unit(benchmark::kMicrosecond);
 

@@ -28,10 +28,12 @@
 #include "game/tools/animation_clip_texture_baker.hpp"
 #include "game/tools/info_tex_gen.hpp"
 #include "game/tools/procedural_figure.hpp"
-#include "tests/support/alloc_counter.hpp"
+#include "bench/alloc_report.hpp"
 
 namespace {
-using sinkhole::test::AllocationCount;
+using sinkhole::bench::ReportAllocations;
+using sinkhole::test::Allocations;
+using sinkhole::test::AllocationTally;
 
 constexpr int kWallLayer = 8;
 
@@ -72,13 +74,13 @@ void BM_TopdownPass300(benchmark::State& state) {
     movers.push_back(c);
   }
   for (int i = 0; i < 10; ++i) master->OnUpdate(1.0f / 60.0f);
-  std::size_t allocations = 0;
+  Allocations allocations;
   for (auto _ : state) {
-    const std::size_t before = AllocationCount();
+    const Allocations before = AllocationTally();
     master->OnUpdate(1.0f / 60.0f);
-    allocations += AllocationCount() - before;
+    allocations += AllocationTally() - before;
   }
-  state.counters["allocs/frame"] = benchmark::Counter(static_cast<double>(allocations) / static_cast<double>(state.iterations()));
+  ReportAllocations(state, "frame", allocations, static_cast<double>(state.iterations()));
 }
 BENCHMARK(BM_TopdownPass300)->Unit(benchmark::kMicrosecond);
 
@@ -94,14 +96,13 @@ void BM_SpawnSoundDropped(benchmark::State& state) {
   Mallow::Entity* entity = ec->ToEntity();
   engine::Time::timeSinceSceneLoad = 1.0f;
   master->gameEvent()->onSpawnedEntity(entity);  // the accepted first request; the rest are dropped
-  std::size_t allocations = 0;
+  Allocations allocations;
   for (auto _ : state) {
-    const std::size_t before = AllocationCount();
+    const Allocations before = AllocationTally();
     master->gameEvent()->onSpawnedEntity(entity);
-    allocations += AllocationCount() - before;
+    allocations += AllocationTally() - before;
   }
-  state.counters["allocs/request"] =
-      benchmark::Counter(static_cast<double>(allocations) / static_cast<double>(state.iterations()));
+  ReportAllocations(state, "request", allocations, static_cast<double>(state.iterations()));
 }
 BENCHMARK(BM_SpawnSoundDropped);
 

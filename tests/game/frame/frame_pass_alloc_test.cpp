@@ -1,6 +1,6 @@
 // The scheduler's per-frame pass allocates nothing in steady state: systems that walk groups,
-// raise events and unfile and refile an entity every frame. This program links the counting
-// global operator new.
+// raise events and unfile and refile an entity every frame. This program links the
+// allocation counter, which counts operator new and the malloc family.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -83,7 +83,10 @@ TEST(FramePassAllocTest, SteadyStatePassAllocatesNothing) {
   EXPECT_EQ(during, 0u) << "heap allocations in 600 frames of the scheduler's pass";
   EXPECT_EQ(churnRaw->points, 603);
   EXPECT_EQ(master.entityManager()->GetEntityNumbers<LifeTimeGroup>(), 50);
-  // The counter does count: one small allocation shows.
+  // The counter does count: one small allocation shows (its pointer hidden from the optimiser,
+  // which may otherwise drop the pair).
   auto probe = std::make_unique<int>(1);
+  int* seen = probe.get();
+  asm volatile("" : "+r"(seen) : : "memory");
   EXPECT_EQ(AllocationCount() - before, 1u);
 }
