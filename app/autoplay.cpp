@@ -32,7 +32,7 @@ constexpr int kTapPause = 12;          // frames between two taps, about a fifth
 constexpr int kEndPanelPause = 45;     // a moment to look at the end panel
 constexpr int kRetargetFrames = 20;
 constexpr float kDragPixels = 60.0f;   // how far the finger goes from its anchor
-constexpr float kFitMargin = 1.15f;    // a figure fits when its footprint times this is inside the hole
+constexpr float kFitMargin = 1.05f;    // a figure fits when its girth times this is inside the hole's radius
 constexpr int kStuckFrames = 40;
 
 bool Shown(const engine::SceneBehaviour* b) { return b && b->sceneObject()->activeInHierarchy(); }
@@ -141,10 +141,11 @@ void Autoplay::Steer(engine::Input& input, const Mallow::GameMain& main) {
       if (!o->activeInHierarchy()) continue;
       const Vec3 p = o->transform().position();
       if (p.y < hole.y - 0.2f) continue;  // already falling
-      const auto* box = o->GetBehaviour<engine::BoxCollider>();
-      const float footprint = box ? std::max(box->size().x, box->size().z) : 0.5f;
+      // A figure stands as an upright capsule as wide as its body: it drops when that is narrower.
+      const auto* body = o->GetBehaviour<engine::CapsuleCollider>();
+      const float girth = body ? body->radius() : 0.25f;
       const float d = glm::length(Vec2(p.x - hole.x, p.z - hole.z));
-      const float score = d + (footprint * kFitMargin < diameter ? 0.0f : 1000.0f);
+      const float score = d + (girth * kFitMargin < 0.5f * diameter ? 0.0f : 1000.0f);
       if (score < bestScore) {
         // When stuck, pass over the first two candidates that would win, so another is chosen.
         if (avoid_ > 0 && rank++ < 2) continue;

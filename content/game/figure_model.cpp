@@ -1,6 +1,8 @@
 // The figures' parts, bones and clips.
 #include "content/game/figure_model.hpp"
 
+#include <algorithm>
+
 #include "content/game/low_poly_meshes.hpp"
 #include "engine/animation/animation_controller.hpp"
 #include "engine/render/mesh_filter.hpp"
@@ -16,11 +18,15 @@ using engine::Vec3;
 
 namespace {
 
-// The skeleton of a one-unit figure: bone name, parent path, local position.
+// The skeleton of a one-unit figure: bone name, parent path, local position. Stocky on purpose:
+// arm to arm it is as wide as its collider (kFigureGirth each side of the middle).
 constexpr float kHipHeight = 0.42f;
-const Vec3 kShoulderL{-0.19f, 0.32f, 0.0f}, kShoulderR{0.19f, 0.32f, 0.0f};
-const Vec3 kHipL{-0.08f, 0.0f, 0.0f}, kHipR{0.08f, 0.0f, 0.0f};
-const Vec3 kNeck{0.0f, 0.46f, 0.0f};
+constexpr float kLimbWidth = 0.12f;
+const Vec3 kShoulderL{-(kFigureGirth - 0.5f * kLimbWidth), 0.30f, 0.0f}, kShoulderR{kFigureGirth - 0.5f * kLimbWidth, 0.30f, 0.0f};
+const Vec3 kHipL{-0.12f, 0.0f, 0.0f}, kHipR{0.12f, 0.0f, 0.0f};
+const Vec3 kNeck{0.0f, 0.44f, 0.0f};
+// Head size by kind: a small one is big-headed, a big one has a small head under a helmet.
+constexpr float kHeadScale[3] = {1.3f, 1.0f, 0.9f};
 
 Quat Pitch(float degrees) { return engine::QuatFromEuler(Vec3(degrees, 0.0f, 0.0f)); }
 Quat Roll(float degrees) { return engine::QuatFromEuler(Vec3(0.0f, 0.0f, degrees)); }
@@ -60,12 +66,16 @@ class FallAnimation : public engine::Behaviour<FallAnimation> {
 
 FigureKit MakeFigureKit() {
   FigureKit k;
-  k.torso = MakePrism(6, 0.15f, 0.2f, 0.0f, 0.38f);
-  k.head = MakeGem(0.14f, 8, 5);
-  k.limb = MakeBox(Vec3(0.09f, 0.4f, 0.09f), Vec3(0.0f, -0.2f, 0.0f));  // hangs from its joint
-  k.player = std::make_shared<engine::Material>("Lit", kPlayerColor);
-  k.enemy = std::make_shared<engine::Material>("Lit", kEnemyColor);
+  k.torso = MakePrism(6, 0.22f, 0.29f, 0.0f, 0.38f);
+  k.head = MakeGem(0.15f, 8, 5);
+  k.limb = MakeBox(Vec3(kLimbWidth, 0.4f, kLimbWidth), Vec3(0.0f, -0.2f, 0.0f));  // hangs from its joint
+  k.helmet = MakePrism(8, 0.19f, 0.05f, 0.08f, 0.30f);
+  for (int i = 0; i < 3; ++i) {
+    k.player[i] = std::make_shared<engine::Material>("Lit", kPlayerColors[i]);
+    k.enemy[i] = std::make_shared<engine::Material>("Lit", kEnemyColors[i]);
+  }
   k.skin = std::make_shared<engine::Material>("Lit", engine::Vec4(0.98f, 0.84f, 0.70f, 1.0f));
+  k.metal = std::make_shared<engine::Material>("Lit", engine::Vec4(0.80f, 0.78f, 0.70f, 1.0f));
 
   k.idle = std::make_shared<engine::AnimationClip>("Idle", 1.6f, true);
   for (float t : {0.0f, 0.8f, 1.6f}) {
@@ -104,17 +114,20 @@ FigureKit MakeFigureKit() {
   return k;
 }
 
-engine::AnimationController* BuildFigureBody(SceneObject* figure, const FigureKit& kit, float size, bool isPlayer,
-                                             const char* firstState) {
+engine::AnimationController* BuildFigureBody(SceneObject* figure, const FigureKit& kit, float size,
+                                             Mallow::CharacterType kind, bool isPlayer, const char* firstState) {
+  const int k = std::clamp(static_cast<int>(kind), 0, 2);
   SceneObject* root = figure->AddChild("Root");
   root->transform().SetLocalScale(Vec3(size));
   SceneObject* hips = root->AddChild("Hips");
   hips->transform().SetLocalPosition(Vec3(0.0f, kHipHeight, 0.0f));
-  engine::Material* body = isPlayer ? kit.player.get() : kit.enemy.get();
+  engine::Material* body = isPlayer ? kit.player[k].get() : kit.enemy[k].get();
   Part(hips, kit.torso, body);
   SceneObject* head = hips->AddChild("Head");
   head->transform().SetLocalPosition(kNeck);
+  head->transform().SetLocalScale(Vec3(kHeadScale[k]));
   Part(head, kit.head, kit.skin.get());
+  if (kind == Mallow::CharacterType::Big) Part(head->AddChild("Helmet"), kit.helmet, kit.metal.get());
   const std::pair<const char*, Vec3> limbs[] = {{"ArmL", kShoulderL}, {"ArmR", kShoulderR}, {"LegL", kHipL}, {"LegR", kHipR}};
   for (const auto& [name, at] : limbs) {
     SceneObject* bone = hips->AddChild(name);

@@ -2,7 +2,9 @@
 // head, arms, legs), and the clips its controller plays: "Idle", "Run", "Fall" and "Victory".
 //
 // A figure is modelled one unit tall and scaled to its kind's size; the kinds share the meshes
-// and the clips, the sides differ in the material of the body.
+// and the clips. The body's colour tells the side (blues for the player, reds for the enemy) and,
+// in shade, the kind; the kinds also differ in build (a small one has a big head, a big one a
+// helmet).
 #pragma once
 
 #include <memory>
@@ -11,6 +13,7 @@
 #include "engine/core/math.hpp"
 #include "engine/render/material.hpp"
 #include "engine/render/mesh.hpp"
+#include "game/frame/shared_types.hpp"
 
 namespace engine {
 class AnimationController;
@@ -19,16 +22,31 @@ class SceneObject;
 
 namespace content::stage {
 
-// A figure's footprint (the width of its collider on the ground) as a fraction of its height.
+// A fighter's footprint (the width it takes on the arena's floor) as a fraction of its height.
 inline constexpr float kFigureFootprint = 0.55f;
 
-inline const engine::Vec4 kPlayerColor{0.22f, 0.48f, 0.98f, 1.0f};
-inline const engine::Vec4 kEnemyColor{0.92f, 0.26f, 0.22f, 1.0f};
+// A standing figure's girth: the radius of its body, arm to arm, as a fraction of its height. A
+// figure on the ground collides as an upright capsule of this radius, so it stands on the point
+// under its feet and is as wide as it looks: it drops once its feet are over the opening, and one
+// wider than the opening sinks in up to its middle and rests against the rim.
+inline constexpr float kFigureGirth = 0.39f;
+
+inline float FigureGirthRadius(float size) { return kFigureGirth * size; }
+// Whether a figure of height `size` drops through an opening of `holeRadius`.
+inline bool FitsThroughOpening(float size, float holeRadius) { return FigureGirthRadius(size) < holeRadius; }
+
+// Body colours by kind (Mini, Medium, Big), one set per side.
+inline const engine::Vec4 kPlayerColors[3] = {
+    {0.30f, 0.78f, 0.95f, 1.0f}, {0.22f, 0.48f, 0.98f, 1.0f}, {0.42f, 0.30f, 0.90f, 1.0f}};
+inline const engine::Vec4 kEnemyColors[3] = {
+    {0.98f, 0.52f, 0.25f, 1.0f}, {0.92f, 0.26f, 0.22f, 1.0f}, {0.68f, 0.12f, 0.22f, 1.0f}};
+inline const engine::Vec4 kPlayerColor = kPlayerColors[1];
+inline const engine::Vec4 kEnemyColor = kEnemyColors[1];
 
 // The meshes, materials and clips every figure of a scene shares.
 struct FigureKit {
-  std::shared_ptr<engine::Mesh> torso, head, limb;
-  std::shared_ptr<engine::Material> player, enemy, skin;
+  std::shared_ptr<engine::Mesh> torso, head, limb, helmet;
+  std::shared_ptr<engine::Material> player[3], enemy[3], skin, metal;
   std::shared_ptr<engine::AnimationClip> idle, run, fall, victory;
 };
 
@@ -38,7 +56,7 @@ FigureKit MakeFigureKit();
 // animation controller whose first state is `firstState` ("Idle", "Run", "Fall", "Victory"). Returns the controller
 // (on the root, which the game turns to face the way the figure goes).
 engine::AnimationController* BuildFigureBody(engine::SceneObject* figure, const FigureKit& kit, float size,
-                                             bool isPlayer, const char* firstState);
+                                             Mallow::CharacterType kind, bool isPlayer, const char* firstState);
 
 // Plays "Fall" once the figure has dropped below the ground's surface.
 void AddFallAnimation(engine::SceneObject* figure, engine::AnimationController* animator, float groundHeight);

@@ -54,11 +54,13 @@ void BuildLevel(StageBuild& b, const LevelDef& def) {
     figure->transform().SetLocalEulerAngles(Vec3(0.0f, static_cast<float>((i * 137) % 360), 0.0f));
     auto* body = figure->AddBehaviour<engine::Rigidbody>();
     body->SetFreezeRotation(true, true, true);
-    auto* box = figure->AddBehaviour<engine::BoxCollider>();
-    box->SetSize(Vec3(kFootprint * stats.size, stats.size, kFootprint * stats.size));
-    box->SetCenter(Vec3(0.0f, 0.5f * stats.size, 0.0f));
+    // As wide as the body and standing on the point under the feet (see kFigureGirth).
+    auto* capsule = figure->AddBehaviour<engine::CapsuleCollider>();
+    capsule->SetRadius(FigureGirthRadius(stats.size));
+    capsule->SetHeight(stats.size);
+    capsule->SetCenter(Vec3(0.0f, 0.5f * stats.size, 0.0f));
     auto* handler = figure->AddBehaviour<TriggerHandler>();
-    engine::AnimationController* animator = BuildFigureBody(figure, b.assets.kit, stats.size, true, "Idle");
+    engine::AnimationController* animator = BuildFigureBody(figure, b.assets.kit, stats.size, f.kind, true, "Idle");
     AddFallAnimation(figure, animator, ground);
     auto* entity = figure->AddBehaviour<Mallow::EntityComponent>();
     auto* item = entity->Add<FallItemComponent>();
@@ -89,7 +91,7 @@ const Mallow::EntityComponent* BuildFighter(StageBuild& b, CharacterType type, b
   auto* recoil = object->AddBehaviour<FighterRecoil>();
   recoil->body = body;
   recoil->playerSide = isPlayer;
-  engine::AnimationController* animator = BuildFigureBody(object.get(), b.assets.kit, stats.size, isPlayer, "Run");
+  engine::AnimationController* animator = BuildFigureBody(object.get(), b.assets.kit, stats.size, type, isPlayer, "Run");
   auto* entity = object->AddBehaviour<Mallow::EntityComponent>();
   auto* character = entity->Add<CharacterComponent>();
   character->characterType = type;
@@ -109,7 +111,7 @@ const Mallow::EntityComponent* BuildFighter(StageBuild& b, CharacterType type, b
 const Mallow::EntityComponent* BuildFlight(StageBuild& b, CharacterType type) {
   const FigureStats& stats = b.data.fighters.of(true, type);
   auto object = std::make_unique<SceneObject>(Name("Flight", type));
-  BuildFigureBody(object.get(), b.assets.kit, 1.0f, true, "Fall");
+  BuildFigureBody(object.get(), b.assets.kit, 1.0f, type, true, "Fall");
   auto* entity = object->AddBehaviour<Mallow::EntityComponent>();
   auto* flight = entity->Add<SpawnEffectComponent>();
   flight->point = stats.point;

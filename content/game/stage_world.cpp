@@ -1,5 +1,6 @@
 // The game scene's world: camera, light, backdrop, ground, hole and receiver.
 #include "content/game/low_poly_meshes.hpp"
+#include "content/game/opening_preview.hpp"
 #include "content/game/stage_build.hpp"
 #include "engine/geometry2d/polygon_collider_2d.hpp"
 #include "engine/physics/mesh_collider.hpp"
@@ -93,7 +94,8 @@ void BuildGround(StageBuild& b) {
   auto* collider = ground->AddBehaviour<engine::MeshCollider>();
   b.assets.authoredGround = collect::ApplyGroundLayout(collect::LayOutGround(b.data.ground.rect), *ground2D, *collider);
   // Drawn from the mesh it collides with: the hole system swaps both, so the opening is seen.
-  ground->AddBehaviour<engine::MeshFilter>()->SetSharedMesh(b.assets.authoredGround.get());
+  auto* filter = ground->AddBehaviour<engine::MeshFilter>();
+  filter->SetSharedMesh(b.assets.authoredGround.get());
   ground->AddBehaviour<engine::MeshRenderer>(std::make_shared<engine::Material>("Lit", kGroundColor));
   // A skirt under the ground's edge gives it thickness.
   const collect::GroundRect& r = b.data.ground.rect;
@@ -110,6 +112,13 @@ void BuildGround(StageBuild& b) {
   b.stat.ground2DCollider = ground2D;
   b.stat.hole2DCollider = hole2D;
   b.stat.groundMeshCollider = collider;
+  // The opening is drawn from the first frame; BuildHole gives the preview the hole to follow.
+  auto* preview = ground->AddBehaviour<OpeningPreview>();
+  preview->filter = filter;
+  preview->collider = collider;
+  preview->ground2D = ground2D;
+  preview->authored = b.assets.authoredGround.get();
+  preview->segments = b.data.ground.holeSegments;
 }
 
 void BuildHole(StageBuild& b) {
@@ -147,6 +156,9 @@ void BuildHole(StageBuild& b) {
   h->collider = trigger;
   b.stat.holePrefab = entity;
   b.hole = h;
+  if (b.stat.groundMeshCollider)
+    if (auto* preview = b.stat.groundMeshCollider->sceneObject()->GetBehaviour<OpeningPreview>())
+      preview->hole = &hole->transform();
 
   SceneObject* receiver = b.scene.CreateObject("Receiver");
   const collect::GroundRect& g = b.data.ground.rect;

@@ -37,13 +37,12 @@ TEST(GameDataTest, TheGamesDataLoadsAndRisesInDifficulty) {
   }
   EXPECT_GE(data->levels.back().figures.size(), 300u) << "the largest level is the frame budget's case";
   // The kinds grow; the small ones drop through the first hole, the big ones need it grown.
-  const auto footprint = [&](CharacterType t) { return kFigureFootprint * data->fighters.of(true, t).size; };
-  EXPECT_LT(footprint(CharacterType::Mini), footprint(CharacterType::Medium));
-  EXPECT_LT(footprint(CharacterType::Medium), footprint(CharacterType::Big));
-  const float opening = 2.0f * data->hole.RadiusAt(0);
-  EXPECT_LT(footprint(CharacterType::Medium) * std::sqrt(2.0f), opening);
-  EXPECT_GT(footprint(CharacterType::Big) * std::sqrt(2.0f), opening);
-  EXPECT_LT(footprint(CharacterType::Big) * std::sqrt(2.0f), 2.0f * data->hole.RadiusAt(2));
+  const auto size = [&](CharacterType t) { return data->fighters.of(true, t).size; };
+  EXPECT_LT(size(CharacterType::Mini), size(CharacterType::Medium));
+  EXPECT_LT(size(CharacterType::Medium), size(CharacterType::Big));
+  EXPECT_TRUE(FitsThroughOpening(size(CharacterType::Medium), data->hole.RadiusAt(0)));
+  EXPECT_FALSE(FitsThroughOpening(size(CharacterType::Big), data->hole.RadiusAt(0)));
+  EXPECT_TRUE(FitsThroughOpening(size(CharacterType::Big), data->hole.RadiusAt(1)));
 }
 
 class TempData {

@@ -25,6 +25,7 @@
 #include "engine/ui/rect_transform.hpp"
 #include "engine/ui/screen.hpp"
 #include "game/battle/character_component.hpp"
+#include "game/collect/hole_component.hpp"
 #include "game/collect/upgrade_button.hpp"
 #include "game/collect/upgrade_ui.hpp"
 #include "game/ecs/entity_component.hpp"
@@ -164,6 +165,108 @@ TEST_F(GameSceneTest, SteeringOverAFigureDropsItThroughTheVisibleOpening) {
   engine::SceneObject* ground = s.groundMeshCollider->sceneObject();
   ASSERT_NE(ground->GetBehaviour<engine::MeshFilter>()->mesh(), nullptr);
   EXPECT_EQ(ground->GetBehaviour<engine::MeshFilter>()->mesh(), s.groundMeshCollider->sharedMesh());
+}
+
+// Whether a point of the ground plane (world x, z) lies on one of the mesh's triangles (a mesh of
+// the flat model: its x-y plane is the world's x-z).
+bool Covers(const engine::Mesh& mesh, engine::Vec2 p) {
+  for (std::size_t i = 0; i + 2 < mesh.triangles.size(); i += 3) {
+    engine::Vec2 v[3];
+    for (int k = 0; k < 3; ++k) v[k] = engine::Vec2(mesh.vertices[mesh.triangles[i + k]]);
+    const auto side = [&](int a, int b) { return (v[b].x - v[a].x) * (p.y - v[a].y) - (v[b].y - v[a].y) * (p.x - v[a].x); };
+    const float s0 = side(0, 1), s1 = side(1, 2), s2 = side(2, 0);
+    if ((s0 >= 0 && s1 >= 0 && s2 >= 0) || (s0 <= 0 && s1 <= 0 && s2 <= 0)) return true;
+  }
+  return false;
+}
+
+// The opening is on screen from the first frame, sized to the hole (an upgrade bought in the
+// panel included), while the ground still collides without one until the hole is steered.
+TEST_F(GameSceneTest, TheOpeningIsDrawnFromTheFirstFrameWhileTheColliderWaits) {
+  Mallow::GameMain* main = Boot();
+  ASSERT_NE(main, nullptr);
+  Mallow::GameStat& s = main->gameStat;
+  Frame();
+  const engine::MeshFilter* drawn = s.groundMeshCollider->sceneObject()->GetBehaviour<engine::MeshFilter>();
+  const engine::Mesh* collides = s.groundMeshCollider->sharedMesh();
+  ASSERT_NE(drawn->mesh(), nullptr);
+  ASSERT_NE(collides, nullptr);
+  const engine::Vec3 h = s.holeTransform->position();
+  const float r = s.holeComponent->radius;
+  const engine::Vec2 centre(h.x, h.z), inside(h.x + 0.9f * r, h.z), outside(h.x + 1.1f * r, h.z);
+  EXPECT_TRUE(Covers(*collides, centre)) << "no collision opening before the first steer";
+  EXPECT_FALSE(Covers(*drawn->mesh(), centre));
+  EXPECT_FALSE(Covers(*drawn->mesh(), inside));
+  EXPECT_TRUE(Covers(*drawn->mesh(), outside));
+  // A bigger hole bought in the panel widens the drawn opening at once.
+  s.holeTransform->SetLocalScale(engine::Vec3(2.0f * (r + 0.3f)));
+  Frame();
+  EXPECT_FALSE(Covers(*drawn->mesh(), outside));
+  EXPECT_EQ(s.groundMeshCollider->sharedMesh(), collides);
+}
+
+// A figure stands on the point under its feet and is as wide as it looks: it drops once its feet
+// are over the opening, even with its body over the rim, and one wider than the opening stays up,
+// sunk in against the rim, until the hole has grown. Real physics, one stage per case, with the
+// level's only figure placed beside the hole's start and the opening cut by a short drag.
+TEST_F(GameSceneTest, AFigureDropsWhenItsFeetAreOverTheOpeningAndNotWhenItIsTooBig) {
+  using Mallow::CharacterType;
+  struct Case {
+    const char* what;
+    CharacterType kind;
+    float x;  // beside the hole's start, across the drag
+    int scaleLevel;
+    bool received;
+  };
+  const Case cases[] = {
+      {"feet over the opening, body over the rim", CharacterType::Medium, 0.6f, 0, true},
+      {"feet on the ground by the rim", CharacterType::Mini, 1.0f, 0, false},
+      {"too big for the first hole", CharacterType::Big, 0.0f, 0, false},
+      {"too big, off the middle", CharacterType::Big, 0.4f, 0, false},
+      {"the grown hole takes the big one", CharacterType::Big, 0.0f, 1, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto data = std::make_shared<GameData>(*data_);
+    data->levels.resize(1);
+    data->levels[0].figures = {{c.kind, c.x, 0.0f}};
+    SetGameData(data);
+    delete Mallow::Singleton::instance;  // the preload reads the save again
+    Mallow::Singleton::instance = nullptr;
+    ASSERT_TRUE(store_.SetString("GameSave", R"({"stageLevel":0,"scaleLevel":)" + std::to_string(c.scaleLevel) +
+                                                 R"(,"timerLevel":0,"pointLevel":0,"coin":0})"));
+    Mallow::GameMain* main = Boot();
+    ASSERT_NE(main, nullptr);
+    Mallow::GameStat& s = main->gameStat;
+    Click(s.upgradeUI->startButton);
+    ASSERT_TRUE(s.isStarted);
+    // One frame of steering toward the screen's bottom (world -z) cuts the opening.
+    const engine::Vec2 anchor(270.0f, 500.0f);
+    input_.Push(engine::PointerEvent::MouseMove(anchor));
+    input_.Push(engine::PointerEvent::MouseDown(0, anchor));
+    Frame();
+    input_.Push(engine::PointerEvent::MouseMove(anchor + engine::Vec2(0.0f, -40.0f)));
+    Frame();
+    input_.Push(engine::PointerEvent::MouseUp(0, anchor + engine::Vec2(0.0f, -40.0f)));
+    Frame();
+    ASSERT_NE(s.groundMeshCollider->sharedMesh(), nullptr);
+    const engine::Vec3 hole = s.holeTransform->position();
+    const float radius = s.holeComponent->radius;
+    engine::SceneObject* figure = s.currentLevel->levelEntities.front()->sceneObject();
+    const engine::Vec3 at = figure->transform().position();
+    const float off = glm::length(engine::Vec2(at.x - hole.x, at.z - hole.z));
+    ASSERT_GT(glm::length(hole), 0.01f) << "the hole moved, so the opening was cut";
+    if (c.kind != CharacterType::Big) {
+      ASSERT_EQ(off < radius, c.received) << "the case's feet over the opening or not";
+    }
+    for (int i = 0; i < 180 && s.getCharacterTypes.empty(); ++i) Frame();
+    EXPECT_EQ(!s.getCharacterTypes.empty(), c.received);
+    if (!c.received) {
+      // Still in play, held up by the ground or the rim.
+      EXPECT_TRUE(figure->activeInHierarchy());
+      EXPECT_GT(figure->transform().position().y, s.holeTransform->position().y - 0.5f * data->fighters.of(true, c.kind).size);
+    }
+  }
 }
 
 }  // namespace
