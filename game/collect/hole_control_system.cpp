@@ -99,7 +99,8 @@ void HoleControlSystem::OnUpdate(float deltaTime) {
 void HoleControlSystem::KeepHoleOnGround() {
   engine::Transform& t = *gameStat->holeTransform;
   const engine::Vec3 p = t.position();
-  const engine::Vec2 kept = collect::ClampInsideOutline(engine::Vec2(p.x, p.z), fieldOutline_);
+  // The whole disc, not only its centre: the opening never hangs past the ground's edge.
+  const engine::Vec2 kept = collect::ClampDiscInsideOutline(engine::Vec2(p.x, p.z), hole().radius, fieldOutline_);
   if (kept.x != p.x || kept.y != p.z) t.SetPosition(engine::Vec3(kept.x, p.y, kept.y));
 }
 

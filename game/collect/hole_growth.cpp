@@ -53,6 +53,7 @@ void HoleControlSystem::OnGetPoint(int point) {
     maxItem = static_cast<float>(intervelItem * level);
     if (h.getGauge) h.getGauge->fillAmount = 0.0f;
     UpdateHoleScale();
+    KeepHoleOnGround();  // a hole grown at the edge steps back onto the ground
     UpdateHoleShape();
     gameEvent->onHoleScaleLevelUp();
   }

@@ -72,4 +72,34 @@ TEST(FieldBounds, KeepsInsidePointsAndPullsOutsidePointsToTheNearestEdge) {
   EXPECT_FALSE(collect::InsideOutline({6, 6}, field));
 }
 
+TEST(FieldBounds, KeepsTheWholeDiscInsideAtEveryEdgeAndCorner) {
+  // The game's ground (counter-clockwise) and the same field wound the other way.
+  const std::vector<Vec2> ccw = {{-12, -8}, {12, -8}, {12, 28}, {-12, 28}};
+  const std::vector<Vec2> cw(ccw.rbegin(), ccw.rend());
+  struct Case {
+    Vec2 in;
+    float radius;
+    Vec2 out;
+  };
+  const Case cases[] = {
+      {{0, 10}, 0.75f, {0, 10}},            // well inside
+      {{11.25f, 10}, 0.75f, {11.25f, 10}},  // touching the right edge
+      {{11.9f, 10}, 0.75f, {11.25f, 10}},   // centre inside, disc over the right edge
+      {{20, 10}, 0.75f, {11.25f, 10}},      // centre past the right edge
+      {{-12, 3}, 2.0f, {-10, 3}},           // centre on the left edge
+      {{5, -8.2f}, 1.0f, {5, -7}},          // near edge
+      {{-4, 40}, 1.0f, {-4, 27}},           // far edge
+      {{12, 28}, 0.75f, {11.25f, 27.25f}},  // on a corner
+      {{30, -20}, 2.0f, {10, -6}},          // beyond a corner
+      {{-11.8f, -7.9f}, 1.5f, {-10.5f, -6.5f}},
+      {{-13, 29}, 0.0f, {-12, 28}},         // no radius: the point clamp
+  };
+  for (const auto* field : {&ccw, &cw})
+    for (const Case& c : cases) {
+      const Vec2 got = collect::ClampDiscInsideOutline(c.in, c.radius, *field);
+      EXPECT_NEAR(got.x, c.out.x, 1e-4f) << c.in.x << "," << c.in.y << " r " << c.radius;
+      EXPECT_NEAR(got.y, c.out.y, 1e-4f) << c.in.x << "," << c.in.y << " r " << c.radius;
+    }
+}
+
 }  // namespace

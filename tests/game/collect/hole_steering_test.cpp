@@ -141,17 +141,19 @@ TEST_F(HoleSteering, TheArrowLiesFlatAndPointsAlongTheDrag) {
   }
 }
 
-TEST_F(HoleSteering, TheHoleReachesTheFieldEdgeButNeverLeavesIt) {
+TEST_F(HoleSteering, TheHolesWholeDiscReachesTheFieldEdgeButNeverHangsOverIt) {
   BootAndStart();
+  const float r = holeComponent->radius;
+  ASSERT_GT(r, 0.1f);
   Begin({0, 0});
   Move({10, 10});  // toward the corner (12, 9) of the field, at 6 units/s
   for (int i = 0; i < 100; ++i) Tick();
-  EXPECT_NEAR(holePosition().x, kField.maxX, 1e-4f);
-  EXPECT_NEAR(holePosition().z, kField.maxZ, 1e-4f);
+  EXPECT_NEAR(holePosition().x, kField.maxX - r, 1e-4f);
+  EXPECT_NEAR(holePosition().z, kField.maxZ - r, 1e-4f);
   Move({-10, 0});  // back along the edge and out on the other side
   for (int i = 0; i < 100; ++i) Tick();
-  EXPECT_NEAR(holePosition().x, kField.minX, 1e-4f);
-  EXPECT_NEAR(holePosition().z, kField.maxZ, 1e-4f);
+  EXPECT_NEAR(holePosition().x, kField.minX + r, 1e-4f);
+  EXPECT_NEAR(holePosition().z, kField.maxZ - r, 1e-4f);
   EXPECT_EQ(holePosition().y, 0.0f);
 }
 
