@@ -22,9 +22,9 @@ engine::Vec3 DirectionTo(const engine::Vec3& from, const engine::Vec3& to) {
 }  // namespace
 
 void CharacterMovementSystem::SetupEvents() {
-  gameEvent->onStartEnding += [this] { OnStartEnding(); };
-  gameEvent->onGameCleared += [this] { OnGameCleared(); };
-  gameEvent->onGameOvered += [this] { OnGameOvered(); };
+  Subscribe(gameEvent->onStartEnding, [this] { OnStartEnding(); });
+  Subscribe(gameEvent->onGameCleared, [this] { OnGameCleared(); });
+  Subscribe(gameEvent->onGameOvered, [this] { OnGameOvered(); });
 }
 
 void CharacterMovementSystem::OnStartEnding() {

@@ -19,9 +19,9 @@ Mallow::Entity* EntityOf(const engine::SceneObject* object) {
 }  // namespace
 
 void CharacterSystem::SetupEvents() {
-  gameEvent->onCollisionEntity += [this](Mallow::Entity* entity, const engine::Collision& collision) {
+  Subscribe(gameEvent->onCollisionEntity, [this](Mallow::Entity* entity, const engine::Collision& collision) {
     OnCollisionEntity(entity, collision);
-  };
+  });
 }
 
 void CharacterSystem::OnCollisionEntity(Mallow::Entity* entity, const engine::Collision& collision) {

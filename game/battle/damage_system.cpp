@@ -7,9 +7,9 @@
 #include "game/frame/game_event.hpp"
 
 void DamageSystem::SetupEvents() {
-  gameEvent->onAttackHitted += [this](Mallow::Entity* attacker, Mallow::Entity* enemy) {
+  Subscribe(gameEvent->onAttackHitted, [this](Mallow::Entity* attacker, Mallow::Entity* enemy) {
     OnAttackHitted(attacker, enemy);
-  };
+  });
 }
 
 void DamageSystem::OnAttackHitted(Mallow::Entity* attacker, Mallow::Entity* enemy) {

@@ -49,8 +49,8 @@ void GameRuleSystem::SetupAttackUI() {
   for (AttackButton* button : ui->attackButtons) {
     const auto it = getCharaDic.find(button->characterType);
     button->SetCountText(it != getCharaDic.end() ? it->second : 0);
-    button->onButtonDown += [this](AttackButton* b) { OnButtonDown(b); };
-    button->onButtonUp += [this](AttackButton* b) { OnButtonUp(b); };
+    Subscribe(button->onButtonDown, [this](AttackButton* b) { OnButtonDown(b); });
+    Subscribe(button->onButtonUp, [this](AttackButton* b) { OnButtonUp(b); });
   }
   ui->sceneObject()->SetActive(true);
 }

@@ -15,12 +15,12 @@
 #include "game/frame/panels.hpp"
 
 void GameRuleSystem::SetupEvents() {
-  gameEvent->onFallItemReceived += [this](FallItemComponent* item) { OnFallItemReceived(item); };
-  gameEvent->onCharacterIsDeath += [this] { OnCharacterIsDeath(); };
-  gameEvent->onStartEnding += [this] { OnStartEnding(); };
+  Subscribe(gameEvent->onFallItemReceived, [this](FallItemComponent* item) { OnFallItemReceived(item); });
+  Subscribe(gameEvent->onCharacterIsDeath, [this] { OnCharacterIsDeath(); });
+  Subscribe(gameEvent->onStartEnding, [this] { OnStartEnding(); });
   gameEvent->onRemovedSpawnCharacterEffect +=
       [this](SpawnEffectComponent* effect) { OnRemovedSpawnCharacterEffect(effect); };
-  gameEvent->onSpawnLevelUpEffect += [this](UpgradeType type) { OnSpawnLevelUpEffect(type); };
+  Subscribe(gameEvent->onSpawnLevelUpEffect, [this](UpgradeType type) { OnSpawnLevelUpEffect(type); });
   gameEvent->onCharacterReachedHole +=
       [this](CharacterComponent* character) { OnCharacterReachedHole(character); };
 }

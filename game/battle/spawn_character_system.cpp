@@ -10,9 +10,9 @@
 #include "game/frame/game_stat.hpp"
 
 void SpawnCharacterSystem::SetupEvents() {
-  gameEvent->onSpawnCharacter += [this](Mallow::CharacterType type, const engine::Vec3& position, bool isPlayer) {
+  Subscribe(gameEvent->onSpawnCharacter, [this](Mallow::CharacterType type, const engine::Vec3& position, bool isPlayer) {
     OnSpawnCharacter(type, position, isPlayer);
-  };
+  });
 }
 
 const Mallow::EntityComponent* SpawnCharacterSystem::SelectCharacterPrefab(Mallow::CharacterType characterType,

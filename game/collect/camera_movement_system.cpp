@@ -14,9 +14,9 @@ int SavedScaleLevel() { return Mallow::Singleton::instance->saveData.scaleLevel;
 }  // namespace
 
 void CameraMovementSystem::SetupEvents() {
-  gameEvent->onGameStarted += [this] { OnGameStarted(); };
-  gameEvent->onStartEnding += [this] { OnStartEnding(); };
-  gameEvent->onHoleScaleLevelUp += [this] { OnHoleLevelUp(); };
+  Subscribe(gameEvent->onGameStarted, [this] { OnGameStarted(); });
+  Subscribe(gameEvent->onStartEnding, [this] { OnStartEnding(); });
+  Subscribe(gameEvent->onHoleScaleLevelUp, [this] { OnHoleLevelUp(); });
 }
 
 void CameraMovementSystem::OnGameStarted() {

@@ -11,7 +11,7 @@
 #include "game/frame/game_stat.hpp"
 
 void FallItemMovementSystem::SetupEvents() {
-  gameEvent->onFallItemEnteredHole += [this](FallItemComponent* item) { OnFallItemEnteredHole(item); };
+  Subscribe(gameEvent->onFallItemEnteredHole, [this](FallItemComponent* item) { OnFallItemEnteredHole(item); });
 }
 
 void FallItemMovementSystem::OnFallItemEnteredHole(FallItemComponent* fallItemComponent) {

@@ -13,8 +13,8 @@
 #include "game/frame/game_stat.hpp"
 
 void FallItemSystem::SetupEvents() {
-  gameEvent->onGameStarted += [this] { OnGameStarted(); };
-  gameEvent->onTransferPhase += [this] { OnTransferPhase(); };
+  Subscribe(gameEvent->onGameStarted, [this] { OnGameStarted(); });
+  Subscribe(gameEvent->onTransferPhase, [this] { OnTransferPhase(); });
 }
 
 void FallItemSystem::OnGameStarted() {
@@ -25,7 +25,7 @@ void FallItemSystem::InitFallItem(FallItemComponentGroup& group) {
   TriggerHandler* handler = group.data1->triggerHandler;
   if (!handler) return;
   handler->entity = group.entity;
-  handler->onTriggerEntityEnter += [this](Mallow::Entity* e, engine::Collider* c) { OnTriggerEntityEnter(e, c); };
+  Subscribe(handler->onTriggerEntityEnter, [this](Mallow::Entity* e, engine::Collider* c) { OnTriggerEntityEnter(e, c); });
 }
 
 void FallItemSystem::OnTriggerEntityEnter(Mallow::Entity* entity, engine::Collider* collider) {

@@ -29,16 +29,16 @@ bool HoleControlSystem::CollectRunning() const {
 }
 
 void HoleControlSystem::SetupEvents() {
-  gameEvent->onGameStarted += [this] { OnGameStarted(); };
-  gameEvent->onOneTouchBegin += [this](engine::Vec3 p) { OnOneTouchBegan(p); };
-  gameEvent->onOneTouchMove += [this](engine::Vec3 p) { OnOneTouchMoved(p); };
-  gameEvent->onOneTouchEnded += [this](engine::Vec3 p) { OnOneTouchEnded(p); };
-  gameEvent->onGetPoint += [this](int point) { OnGetPoint(point); };
-  gameEvent->onLostPoint += [this](int point) { OnLostPoint(point); };
-  gameEvent->onStartEnding += [this] { OnStartEnding(); };
-  gameEvent->onHoleScaleLevelUp += [this] { OnHoleScaleLevelUp(); };
-  gameEvent->onHoleTimerLevelUp += [this] { OnTimerLevelUp(); };
-  gameEvent->onHolePointLevelUp += [this] { OnHolePointLevelUp(); };
+  Subscribe(gameEvent->onGameStarted, [this] { OnGameStarted(); });
+  Subscribe(gameEvent->onOneTouchBegin, [this](engine::Vec3 p) { OnOneTouchBegan(p); });
+  Subscribe(gameEvent->onOneTouchMove, [this](engine::Vec3 p) { OnOneTouchMoved(p); });
+  Subscribe(gameEvent->onOneTouchEnded, [this](engine::Vec3 p) { OnOneTouchEnded(p); });
+  Subscribe(gameEvent->onGetPoint, [this](int point) { OnGetPoint(point); });
+  Subscribe(gameEvent->onLostPoint, [this](int point) { OnLostPoint(point); });
+  Subscribe(gameEvent->onStartEnding, [this] { OnStartEnding(); });
+  Subscribe(gameEvent->onHoleScaleLevelUp, [this] { OnHoleScaleLevelUp(); });
+  Subscribe(gameEvent->onHoleTimerLevelUp, [this] { OnTimerLevelUp(); });
+  Subscribe(gameEvent->onHolePointLevelUp, [this] { OnHolePointLevelUp(); });
 }
 
 void HoleControlSystem::OnGameStarted() {

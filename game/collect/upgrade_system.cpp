@@ -30,9 +30,9 @@ std::int32_t& SavedLevel(UpgradeType type) {
 }  // namespace
 
 void UpgradeSystem::SetupEvents() {
-  gameEvent->onGameStarted += [this] { OnGameStarted(); };
+  Subscribe(gameEvent->onGameStarted, [this] { OnGameStarted(); });
   if (gameStat->upgradeUI && gameStat->upgradeUI->startButton)
-    gameStat->upgradeUI->startButton->onClick += [this] { OnSelectedStartButton(); };
+    Subscribe(gameStat->upgradeUI->startButton->onClick, [this] { OnSelectedStartButton(); });
 }
 
 void UpgradeSystem::OnGameStarted() {
@@ -42,7 +42,7 @@ void UpgradeSystem::OnGameStarted() {
   for (UpgradeButton* b : ui.upgradeButtons) {
     b->level = SavedLevel(b->upgradeType) + 1;
     b->OnSetText();
-    b->onSelected += [this](UpgradeButton* selected) { OnSelectedUpgradeType(selected); };
+    Subscribe(b->onSelected, [this](UpgradeButton* selected) { OnSelectedUpgradeType(selected); });
   }
   ui.OnOpen(3);
   gameStat->currentCoin = Save().coin;

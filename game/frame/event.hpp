@@ -26,6 +26,8 @@ class Event {
     handlers_.Add(std::move(handler));
     return *this;
   }
+  // Appends a handler and returns what takes it out again (see engine::Subscription).
+  [[nodiscard]] engine::Subscription Subscribe(Handler handler) { return handlers_.Subscribe(std::move(handler)); }
   // Drops every handler; a raise in progress still runs the list it began with.
   void Clear() { handlers_.Clear(); }
   bool Empty() const { return handlers_.Empty(); }

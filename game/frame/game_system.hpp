@@ -2,10 +2,19 @@
 // reaches the shared objects through the references the scheduler gives it; it never holds
 // another system. The update interfaces say which per-frame steps the scheduler runs for it.
 //
+// It subscribes through Subscribe, to a bus event or to a UI binding alike, and the handlers
+// it subscribed are taken out again when it is destroyed (or when it calls
+// DropSubscriptions): a button or event that outlives the system never calls into it.
+//
 //   class LifeTimeSystem : public AGameSystem, public IUpdateSystem {
+//     void SetupEvents() override { Subscribe(gameEvent->onGameStarted, [this] { started = true; }); }
 //     void OnUpdate(float deltaTime) override;
 //   };
 #pragma once
+
+#include <utility>
+
+#include "engine/core/multicast.hpp"
 
 namespace Mallow {
 
@@ -31,8 +40,22 @@ class AGameSystem {
   virtual void SetupEvents() {}
   virtual void OnDestroy() {}
 
+  // Takes out every handler this system subscribed.
+  void DropSubscriptions() { subscriptions_.Clear(); }
+  std::size_t subscriptionCount() const { return subscriptions_.size(); }
+
  protected:
   AGameSystem() = default;
+
+  // Appends `handler` to `list` (an Event of the bus, or an engine::Multicast such as a
+  // button's onClick) for as long as this system lives.
+  template <class List, class Handler>
+  void Subscribe(List& list, Handler&& handler) {
+    subscriptions_ += list.Subscribe(std::forward<Handler>(handler));
+  }
+
+ private:
+  engine::SubscriptionSet subscriptions_;
 };
 
 // Every frame, in schedule order.

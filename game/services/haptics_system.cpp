@@ -20,7 +20,7 @@ int ApiLevel() {
 }  // namespace
 
 void HapticsSystem::SetupEvents() {
-  gameEvent->onVribrate += [this](HapticsType type) { Vibrate(type); };
+  Subscribe(gameEvent->onVribrate, [this](HapticsType type) { Vibrate(type); });
 }
 
 void HapticsSystem::Vibrate(HapticsType type) {

@@ -12,10 +12,10 @@ namespace Mallow {
 const int InstancingAnimationSystem::shaderDeltaTimeHash = engine::Shader::PropertyToID("_DT");
 
 void InstancingAnimationSystem::SetupEvents() {
-  gameEvent->onUpdateInstancingDeltaTime += [this](engine::MeshRenderer* r) { OnUpdateInstancingAnimation(r); };
-  gameEvent->onPlayInstancingAnimation += [this](std::span<engine::MeshRenderer* const> renderers, int index) {
+  Subscribe(gameEvent->onUpdateInstancingDeltaTime, [this](engine::MeshRenderer* r) { OnUpdateInstancingAnimation(r); });
+  Subscribe(gameEvent->onPlayInstancingAnimation, [this](std::span<engine::MeshRenderer* const> renderers, int index) {
     OnPlayInstancingAnimation(renderers, index);
-  };
+  });
 }
 
 void InstancingAnimationSystem::OnUpdateInstancingAnimation(engine::MeshRenderer* renderer) {

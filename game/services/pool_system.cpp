@@ -22,7 +22,7 @@ const EntityComponent* SourceOf(const Entity& entity) {
 
 void PoolSystem::SetupEvents() {
   gameFunction->onSpawnEntityFromPool = [this](const EntityComponent* prefab) { return OnSpawnEntityFromPool(prefab); };
-  gameEvent->onRemovedEntity += [this](Entity* entity) { OnRemovedEntity(entity); };
+  Subscribe(gameEvent->onRemovedEntity, [this](Entity* entity) { OnRemovedEntity(entity); });
 }
 
 Entity* PoolSystem::OnSpawnEntityFromPool(const EntityComponent* prefab) {

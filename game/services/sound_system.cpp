@@ -18,10 +18,10 @@ SoundSystem::SoundSystem(engine::AudioSource* _bgm, engine::AudioSource* _ambien
     : bgmSound(_bgm), ambientSound(_ambient), soundFXModel(_soundFX) {}
 
 void SoundSystem::SetupEvents() {
-  gameEvent->onSpawnedEntity += [this](Entity* e) { OnSpawnedEntity(e); };
-  gameEvent->onChangeSoundFXVolume += [this](float v) { OnChangedSoundFXVolume(v); };
-  gameEvent->onChangeBGMVolume += [this](float v) { OnChangedBGMVolume(v); };
-  gameEvent->onChangeAmbientSoundVolume += [this](float v) { OnChangeAmbientSoundVolume(v); };
+  Subscribe(gameEvent->onSpawnedEntity, [this](Entity* e) { OnSpawnedEntity(e); });
+  Subscribe(gameEvent->onChangeSoundFXVolume, [this](float v) { OnChangedSoundFXVolume(v); });
+  Subscribe(gameEvent->onChangeBGMVolume, [this](float v) { OnChangedBGMVolume(v); });
+  Subscribe(gameEvent->onChangeAmbientSoundVolume, [this](float v) { OnChangeAmbientSoundVolume(v); });
 }
 
 void SoundSystem::OnSpawnedEntity(Entity* entity) {

@@ -10,7 +10,7 @@
 namespace Mallow {
 
 void TouchSystem::SetupEvents() {
-  gameEvent->onEnableTounch += [this](bool enable) { OnEnableTouch(enable); };
+  Subscribe(gameEvent->onEnableTounch, [this](bool enable) { OnEnableTouch(enable); });
 }
 
 void TouchSystem::OnEnableTouch(bool _enable) { isEnabled = _enable; }

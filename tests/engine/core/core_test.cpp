@@ -1,6 +1,7 @@
 // Engine core: multicast raise semantics, random ranges, the log sink.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -51,6 +52,62 @@ TEST(MulticastTest, RaisingAllocatesNothingAndEmptyDoesNothing) {
   for (int i = 0; i < 1000; ++i) m(1, 0.5f);
   EXPECT_EQ(AllocationCount(), before);
   EXPECT_EQ(sum, 4000);
+}
+
+TEST(MulticastTest, ASubscriptionTakesOnlyItsHandlerOutWhicheverGoesFirst) {
+  std::vector<std::string> calls;
+  Multicast<> m;
+  m += [&] { calls.push_back("added"); };
+  engine::Subscription first = m.Subscribe([&] { calls.push_back("first"); });
+  engine::Subscription second = m.Subscribe([&] { calls.push_back("second"); });
+  EXPECT_EQ(m.Count(), 3u);
+  first.Reset();
+  EXPECT_FALSE(first.active());
+  EXPECT_TRUE(second.active());
+  m();
+  EXPECT_EQ(calls, (std::vector<std::string>{"added", "second"}));
+
+  // A list moved elsewhere keeps its subscriptions; one destroyed leaves them harmless.
+  auto moved = std::make_unique<Multicast<>>(std::move(m));
+  second.Reset();
+  EXPECT_EQ(moved->Count(), 1u);
+  engine::Subscription outlives = moved->Subscribe([] {});
+  moved.reset();
+  EXPECT_FALSE(outlives.active());
+  outlives.Reset();  // no list: nothing to do, nothing touched
+
+  // A raise runs the list it began with, even when a handler unsubscribes another.
+  calls.clear();
+  Multicast<> r;
+  engine::Subscription later;
+  engine::Subscription dropper = r.Subscribe([&] {
+    calls.push_back("drops the next");
+    later.Reset();
+  });
+  later = r.Subscribe([&] { calls.push_back("still runs this time"); });
+  r();
+  r();
+  EXPECT_EQ(calls, (std::vector<std::string>{"drops the next", "still runs this time", "drops the next"}));
+}
+
+TEST(MulticastTest, ASubscriptionSetDropsEveryHandlerWhenItGoes) {
+  Multicast<int> a;
+  Multicast<int> b;
+  int sum = 0;
+  {
+    engine::SubscriptionSet set;
+    set += a.Subscribe([&](int v) { sum += v; });
+    set += b.Subscribe([&](int v) { sum += 10 * v; });
+    set += a.Subscribe([&](int v) { sum += 100 * v; });
+    a(1);
+    b(1);
+    EXPECT_EQ(sum, 111);
+  }
+  EXPECT_TRUE(a.Empty());
+  EXPECT_TRUE(b.Empty());
+  a(1);
+  b(1);
+  EXPECT_EQ(sum, 111);
 }
 
 TEST(RandomTest, RangesKeepTheirBounds) {

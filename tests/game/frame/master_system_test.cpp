@@ -287,6 +287,43 @@ TEST_F(SchedulerTest, DestructorDestroysScheduledSystemsAndEmptiesTheStore) {
   EXPECT_EQ(log.size(), 2u);
 }
 
+// Subscribes to the bus and to a binding that outlives the scheduler, as a system does to a
+// panel's button.
+class ButtonUser : public AGameSystem {
+ public:
+  ButtonUser(engine::Multicast<>& button, int& clicks) : button(button), clicks(clicks) {}
+  void SetupEvents() override {
+    Subscribe(button, [this] { ++clicks; });
+    Subscribe(gameEvent->onGameStarted, [this] { ++clicks; });
+  }
+  engine::Multicast<>& button;
+  int& clicks;
+};
+
+TEST_F(SchedulerTest, ADestroyedSystemLeavesNoHandlerBehind) {
+  engine::Multicast<> button;  // a UI binding: lives in the scene, not in the scheduler
+  int clicks = 0;
+  auto* user = Add<ButtonUser>(button, clicks);
+  Build();
+  button();
+  master->gameEvent()->onGameStarted();
+  EXPECT_EQ(clicks, 2);
+  EXPECT_EQ(user->subscriptionCount(), 2u);
+
+  // Dropping its subscriptions by hand takes both handlers out; the scheduler going does too.
+  user->DropSubscriptions();
+  button();
+  master->gameEvent()->onGameStarted();
+  EXPECT_EQ(clicks, 2);
+  systems.push_back(std::make_unique<ButtonUser>(button, clicks));
+  Build();  // the first scheduler and its system are destroyed here
+  EXPECT_EQ(button.Count(), 1u);
+  master.reset();
+  EXPECT_TRUE(button.Empty());
+  button();  // would call into the freed system if its handler were left
+  EXPECT_EQ(clicks, 2);
+}
+
 TEST_F(SchedulerTest, ANullSystemIsRefused) {
   Add<Logger>("a", log);
   systems.push_back(nullptr);
