@@ -2,9 +2,11 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 ARGS ?=
+STAGES ?= 1000
+SEED ?= 1
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=Release
 
-.PHONY: all setup configure build play test bench clean
+.PHONY: all setup configure build play test bench soak clean
 
 all: build
 
@@ -25,6 +27,10 @@ test: build
 
 bench: build
 	@for b in $(BUILD)/bench/bench_*; do [ -x "$$b" ] && "$$b" || exit 1; done
+
+# STAGES headless autoplayed stages; fails if memory grows per stage (see scripts/soak).
+soak: build
+	@scripts/soak --exe $(BUILD)/app/sinkhole --stages $(STAGES) --seed $(SEED)
 
 clean:
 	rm -rf $(BUILD)

@@ -61,9 +61,9 @@ void DesktopDevice::Reset() {
   StopPattern();
   apiLevel_ = kDefaultApiLevel;
   version_->SetField("SDK_INT", JavaType::Int, std::int32_t{apiLevel_});
-  vibratorCalls_.clear();
-  bridgeLog_.clear();
-  pulses_.clear();
+  vibratorCalls_.Clear();
+  bridgeLog_.Clear();
+  pulses_.Clear();
   rumblesSent_ = 0;
 }
 
@@ -81,7 +81,7 @@ std::shared_ptr<JavaObject> DesktopDevice::FindClass(std::string_view name) {
 
 JavaResult DesktopDevice::Vibrate(const std::vector<JavaValue>& args) {
   const std::int64_t ms = std::get<std::int64_t>(args[0]);
-  vibratorCalls_.push_back(VibratorCall{VibratorCall::Kind::Pulse, ms, {}, -1});
+  vibratorCalls_.Add(VibratorCall{VibratorCall::Kind::Pulse, ms, {}, -1});
   StopPattern();  // a new vibration replaces the one running
   EmitPulse(Now(), ms);
   return JavaResult::Ok();
@@ -94,7 +94,7 @@ JavaResult DesktopDevice::VibratePattern(const std::vector<JavaValue>& args) {
   if (repeat < -1 || repeat >= static_cast<int>(pattern->size()))
     return JavaResult::Threw("java.lang.ArrayIndexOutOfBoundsException: repeat " + std::to_string(repeat) +
                              " of a pattern of " + std::to_string(pattern->size()));
-  vibratorCalls_.push_back(VibratorCall{VibratorCall::Kind::Pattern, 0, *pattern, repeat});
+  vibratorCalls_.Add(VibratorCall{VibratorCall::Kind::Pattern, 0, *pattern, repeat});
   StopPattern();
   pattern_ = *pattern;
   repeat_ = repeat;
@@ -109,7 +109,7 @@ JavaResult DesktopDevice::VibratePattern(const std::vector<JavaValue>& args) {
 }
 
 JavaResult DesktopDevice::Cancel() {
-  vibratorCalls_.push_back(VibratorCall{VibratorCall::Kind::Cancel, 0, {}, -1});
+  vibratorCalls_.Add(VibratorCall{VibratorCall::Kind::Cancel, 0, {}, -1});
   StopPattern();
   if (gamepad_) SDL_GameControllerRumble(gamepad_, 0, 0, 0);
   return JavaResult::Ok();
@@ -147,7 +147,7 @@ void DesktopDevice::Install(FrameLoop& loop) {
 }
 
 void DesktopDevice::EmitPulse(double start, std::int64_t milliseconds) {
-  pulses_.push_back(Pulse{start, milliseconds});
+  pulses_.Add(Pulse{start, milliseconds});
   Rumble(milliseconds);
 }
 

@@ -1,7 +1,7 @@
 // The desktop stand-in for an Android phone behind the bridge: the classes the game reaches
 // ("android.os.Build$VERSION" with its API level, the player class with the current activity,
-// the activity's "vibrator" service), a record of every bridge access and vibrator call, and a
-// motor: vibrations become pulses, timed by the engine clock, forwarded to a connected gamepad's
+// the activity's "vibrator" service), a record of the latest bridge accesses and vibrator calls
+// (bounded, so a long run does not grow), and a motor: vibrations become pulses, timed by the engine clock, forwarded to a connected gamepad's
 // rumble through SDL when there is one.
 //
 // There is one device per process, as on a phone, so handles kept in statics stay valid; tests
@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/bounded_history.hpp"
 #include "engine/device/android_bridge.hpp"
 
 struct _SDL_GameController;
@@ -46,19 +47,22 @@ class DesktopDevice : public JavaRuntime {
     std::vector<std::int64_t> pattern;   // Pattern: off, on, off, on... in ms
     int repeat = -1;                     // Pattern: index to repeat from, -1 for once
   };
-  // Every accepted "vibrate" and "cancel" call, in order.
-  const std::vector<VibratorCall>& vibratorCalls() const { return vibratorCalls_; }
+  // The records below keep the latest BoundedHistory<>::kDefaultLimit entries each, oldest
+  // first; Reset() clears them.
 
-  // Every bridge access, in order: "class android.os.Build$VERSION", "get X.SDK_INT",
+  // The accepted "vibrate" and "cancel" calls, in order.
+  const std::vector<VibratorCall>& vibratorCalls() const { return vibratorCalls_.items(); }
+
+  // The bridge accesses, in order: "class android.os.Build$VERSION", "get X.SDK_INT",
   // "call android.os.SystemVibrator.vibrate(long)".
-  const std::vector<std::string>& bridgeLog() const { return bridgeLog_; }
+  const std::vector<std::string>& bridgeLog() const { return bridgeLog_.items(); }
 
   // What the motor played: each pulse's start (engine clock) and length.
   struct Pulse {
     double start;
     std::int64_t milliseconds;
   };
-  const std::vector<Pulse>& pulses() const { return pulses_; }
+  const std::vector<Pulse>& pulses() const { return pulses_.items(); }
   // Pulses a gamepad accepted as rumble.
   int rumblesSent() const { return rumblesSent_; }
 
@@ -72,7 +76,7 @@ class DesktopDevice : public JavaRuntime {
  private:
   DesktopDevice();
   void Build();
-  void Record(std::string access) { bridgeLog_.push_back(std::move(access)); }
+  void Record(std::string access) { bridgeLog_.Add(std::move(access)); }
   JavaResult Vibrate(const std::vector<JavaValue>& args);
   JavaResult VibratePattern(const std::vector<JavaValue>& args);
   JavaResult Cancel();
@@ -84,9 +88,9 @@ class DesktopDevice : public JavaRuntime {
   int apiLevel_ = kDefaultApiLevel;
   std::vector<std::shared_ptr<StandInObject>> classes_;
   std::shared_ptr<StandInObject> version_;
-  std::vector<VibratorCall> vibratorCalls_;
-  std::vector<std::string> bridgeLog_;
-  std::vector<Pulse> pulses_;
+  BoundedHistory<VibratorCall> vibratorCalls_;
+  BoundedHistory<std::string> bridgeLog_;
+  BoundedHistory<Pulse> pulses_;
   int rumblesSent_ = 0;
 
   // The pattern being played.

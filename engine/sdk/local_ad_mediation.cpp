@@ -52,7 +52,7 @@ void LocalAdMediation::Install(FrameLoop& loop) {
 }
 
 void LocalAdMediation::Call(const std::string& name, const std::string& detail) {
-  calls_.push_back(name);
+  calls_.Add(name);
   log::Info("ads (local): " + name + (detail.empty() ? "" : " " + detail));
 }
 

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/bounded_history.hpp"
 #include "engine/sdk/ad_mediation.hpp"
 
 namespace engine {
@@ -66,8 +67,9 @@ class LocalAdMediation : public AdMediation {
   BannerPosition bannerPosition() const { return bannerPosition_; }
   bool adShowing() const { return showing_; }
   bool paused() const { return paused_; }
-  // Every call made to the service, in order ("Init", "LoadInterstitial", "LoadBanner", ...).
-  const std::vector<std::string>& calls() const { return calls_; }
+  // The calls made to the service, in order ("Init", "LoadInterstitial", "LoadBanner", ...): the
+  // latest BoundedHistory<>::kDefaultLimit of them, so a long run does not grow.
+  const std::vector<std::string>& calls() const { return calls_.items(); }
 
  private:
   struct Pending {
@@ -99,7 +101,7 @@ class LocalAdMediation : public AdMediation {
   bool showing_ = false;
   bool paused_ = false;
   int impressions_ = 0;
-  std::vector<std::string> calls_;
+  BoundedHistory<std::string> calls_;
   std::shared_ptr<LocalAdMediation*> self_;
 };
 

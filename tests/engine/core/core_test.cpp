@@ -1,10 +1,11 @@
-// Engine core: multicast raise semantics, random ranges, the log sink.
+// Engine core: multicast raise semantics, random ranges, the log sink, bounded histories.
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "engine/core/bounded_history.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/multicast.hpp"
 #include "engine/core/random.hpp"
@@ -133,6 +134,25 @@ TEST(RandomTest, ASeedRepeatsTheSequence) {
   for (int i = 0; i < 20; ++i) a.push_back(engine::random::Range(0, 1000));
   engine::random::Seed(42);
   for (int i = 0; i < 20; ++i) EXPECT_EQ(engine::random::Range(0, 1000), a[i]);
+}
+
+TEST(BoundedHistoryTest, KeepsTheLatestRecordsInOrderWithinItsLimit) {
+  engine::BoundedHistory<int> h(8);
+  for (int i = 0; i < 8; ++i) h.Add(i);
+  EXPECT_EQ(h.items(), (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7}));
+  EXPECT_EQ(h.dropped(), 0u);
+  h.Add(8);  // full: the older half goes first
+  EXPECT_EQ(h.items(), (std::vector<int>{4, 5, 6, 7, 8}));
+  EXPECT_EQ(h.dropped(), 4u);
+  for (int i = 9; i < 1000; ++i) {
+    h.Add(i);
+    ASSERT_LE(h.items().size(), 8u);
+  }
+  EXPECT_EQ(h.items().back(), 999);
+  EXPECT_EQ(h.items().size() + h.dropped(), 1000u);
+  h.Clear();
+  EXPECT_TRUE(h.items().empty());
+  EXPECT_EQ(h.dropped(), 0u);
 }
 
 TEST(LogTest, LinesReachTheInstalledSink) {

@@ -123,6 +123,28 @@ TEST_F(DeviceTest, UnknownClassesFieldsAndMethodsAreClearErrorsNeverCrashes) {
   EXPECT_EQ(log.Count(engine::log::Level::Warning), 1);
 }
 
+TEST_F(DeviceTest, RecordsOfALongRunStayBoundedAndKeepTheLatestCalls) {
+  const std::size_t limit = engine::BoundedHistory<std::string>::kDefaultLimit;
+  AndroidJavaObject vibrator = Vibrator();
+  const int calls = static_cast<int>(limit) * 5 + 7;
+  for (int i = 1; i <= calls; ++i) vibrator.Call("vibrate", std::int64_t{i});
+
+  for (std::size_t size : {device.vibratorCalls().size(), device.pulses().size(), device.bridgeLog().size()}) {
+    EXPECT_LE(size, limit);
+    EXPECT_GE(size, limit / 2);
+  }
+  // The newest calls are kept, in order, with nothing missing between them.
+  const auto& kept = device.vibratorCalls();
+  EXPECT_EQ(kept.back().milliseconds, calls);
+  for (std::size_t i = 1; i < kept.size(); ++i) EXPECT_EQ(kept[i].milliseconds, kept[i - 1].milliseconds + 1);
+  EXPECT_EQ(device.pulses().back().milliseconds, calls);
+  EXPECT_EQ(device.bridgeLog().back(), "call android.os.SystemVibrator.vibrate(long)");
+
+  device.Reset();
+  EXPECT_TRUE(device.vibratorCalls().empty());
+  EXPECT_TRUE(device.pulses().empty());
+}
+
 struct FakeRuntime : JavaRuntime {
   std::vector<std::string> asked;
   std::shared_ptr<JavaObject> FindClass(std::string_view name) override {
