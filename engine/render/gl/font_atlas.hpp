@@ -1,8 +1,11 @@
-// Glyph atlases baked with stb_truetype: one per face (regular, bold) and pixel size, holding
-// Latin-1 (U+0020..U+007E, U+00A0..U+00FF), baked once on first use into a region of a shared
-// 2048 x 2048 single-channel texture page, so labels of several sizes still draw in one batch.
-// Sizes above 64 px bake in steps of 8 px (up to 160 px) and draw scaled, so a label that grows
-// in an animation does not bake a new atlas every frame.
+// Glyph atlases on GL textures: one per face (regular, bold) and pixel size, holding Latin-1
+// (U+0020..U+007E, U+00A0..U+00FF), rasterised once on first use by FontFace (FreeType) into a
+// region of a shared 2048 x 2048 single-channel texture page, so labels of several sizes still
+// draw in one batch. Sizes above 64 px bake in steps of 8 px (up to 160 px) and draw scaled, so a
+// label that grows in an animation does not bake a new atlas every frame.
+//
+// A font file that cannot be read leaves its face out: the other face draws in its place, and
+// with neither the renderer draws no text. Nothing in a damaged font can crash the game.
 #pragma once
 
 #include <map>
@@ -11,8 +14,7 @@
 #include <utility>
 #include <vector>
 
-#include <stb/stb_truetype.h>
-
+#include "engine/render/font_face.hpp"
 #include "engine/render/gl/gl.hpp"
 
 namespace engine {
@@ -26,7 +28,7 @@ struct BakedGlyph {
 
 class FontAtlas {
  public:
-  static constexpr int kGlyphCount = 95 + 96;
+  static constexpr int kGlyphCount = kAtlasGlyphCount;
 
   GLuint texture() const { return texture_; }
   int bakedSize() const { return size_; }
@@ -34,40 +36,39 @@ class FontAtlas {
   float ascent() const { return ascent_; }
   float descent() const { return descent_; }
   float lineGap() const { return lineGap_; }
-  // The glyph of `codepoint` ('?' for those the atlas lacks) placed at pen position x; moves x
-  // on by its advance.
+  // The glyph of `codepoint` ('?' for those the atlas lacks) placed at pen position x, on whole
+  // pixels; moves x on by its advance.
   BakedGlyph Glyph(int codepoint, float* x) const;
   float Advance(int codepoint) const;
   float Kerning(int left, int right) const;
 
  private:
   friend class FontLibrary;
-  static int IndexOf(int codepoint);
 
-  const stbtt_fontinfo* info_ = nullptr;
+  const FontFace* face_ = nullptr;
   GLuint texture_ = 0;  // the page's (not owned)
   int size_ = 0;
-  int pageW_ = 0, pageH_ = 0;   // the page's size
-  float offsetS_ = 0, offsetT_ = 0;  // where the region starts on the page, as texture coordinates
-  float scale_ = 1.0f;  // font units to baked pixels
+  int originX_ = 0, originY_ = 0;  // where the region starts on the page, in pixels
   float ascent_ = 0, descent_ = 0, lineGap_ = 0;
-  bool snap_ = true;  // no oversampling: glyphs land on whole pixels
-  stbtt_packedchar chars_[kGlyphCount] = {};
+  GlyphAtlasImage::Glyph glyphs_[kGlyphCount] = {};
 };
 
 class FontLibrary {
  public:
   static constexpr const char* kRegularPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
   static constexpr const char* kBoldPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+  static constexpr int kPageSide = FontFace::kMaxAtlasSide;
 
-  // Reads both font files; false with `error` naming the file that failed.
+  // Reads both font files. False with `error` naming each file that failed; a face that did load
+  // is kept and draws for both.
   bool Load(const std::string& regularPath, const std::string& boldPath, std::string* error);
-  bool loaded() const { return faces_[0].loaded && faces_[1].loaded; }
+  // Whether any face loaded (text can be drawn).
+  bool loaded() const { return faces_[0] || faces_[1]; }
 
   // The size an atlas is baked at for drawing at `pixelSize`.
   static int BakeSizeFor(float pixelSize);
-  // The atlas for drawing text of `pixelSize` pixels (baked now if it is new); null when the
-  // fonts are not loaded or the bake failed.
+  // The atlas for drawing text of `pixelSize` pixels (baked now if it is new); null when no
+  // font is loaded or the bake failed.
   const FontAtlas* Get(bool bold, float pixelSize);
   ~FontLibrary();
   void Clear();
@@ -84,14 +85,9 @@ class FontLibrary {
   };
   // A free region of w x h pixels: the page and its corner, or false when none can hold it.
   bool Allocate(int w, int h, Page** page, int* x, int* y);
-  struct Face {
-    std::vector<unsigned char> data;
-    stbtt_fontinfo info{};
-    bool loaded = false;
-  };
-  std::unique_ptr<FontAtlas> Bake(const Face& face, int size);
+  std::unique_ptr<FontAtlas> Bake(FontFace& face, int size);
 
-  Face faces_[2];
+  std::unique_ptr<FontFace> faces_[2];
   std::vector<std::unique_ptr<Page>> pages_;
   std::map<std::pair<bool, int>, std::unique_ptr<FontAtlas>> atlases_;
 };

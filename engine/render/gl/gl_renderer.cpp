@@ -41,7 +41,8 @@ bool GlRenderer::Init(std::string* error) {
   }
   std::string fontError;
   if (!ui_->fonts().Load(options_.regularFont, options_.boldFont, &fontError))
-    log::Error("renderer: " + fontError + "; labels will not be drawn");
+    log::Error("renderer: " + fontError +
+               (ui_->fonts().loaded() ? "; the other face draws in its place" : "; labels will not be drawn"));
   if (const GLenum e = glGetError(); e != GL_NO_ERROR) {
     char code[16];
     std::snprintf(code, sizeof code, "0x%04x", e);

@@ -43,8 +43,8 @@ class GlRenderer {
   GlRenderer& operator=(const GlRenderer&) = delete;
 
   // Needs a current OpenGL ES 3.0 (or later) context. False with `error` set when the context
-  // is missing or too old, or a shader does not build. Missing fonts are logged, not fatal:
-  // labels are then not drawn.
+  // is missing or too old, or a shader does not build. Missing or damaged fonts are logged, not
+  // fatal: the other face draws in place of one that failed, and with neither no label is drawn.
   bool Init(std::string* error);
   bool initialized() const { return initialized_; }
 

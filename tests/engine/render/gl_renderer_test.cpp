@@ -2,10 +2,13 @@
 // updates, and the UI (images, fills, labels, the fade overlay) on top.
 #include <algorithm>
 #include <array>
+#include <cstdio>
+#include <fstream>
 #include <memory>
 
 #include "engine/player/frame_loop.hpp"
 #include "engine/render/camera.hpp"
+#include "engine/render/gl/font_atlas.hpp"
 #include "engine/render/gl/shader_program.hpp"
 #include "engine/render/light.hpp"
 #include "engine/render/mesh_filter.hpp"
@@ -18,6 +21,7 @@
 #include "engine/ui/rect_transform.hpp"
 #include "engine/ui/text.hpp"
 #include "tests/engine/render/gl_fixture.hpp"
+#include "tests/engine/sdk/log_lines.hpp"
 
 using namespace engine;
 using engine::testing::Bytes;
@@ -275,6 +279,46 @@ TEST_F(GlRendererTest, LabelsDrawTheirTextAlignedInTheirRectangle) {
   EXPECT_GT(bold[4], centred[4] * 6 / 5);                    // bold carries more ink
   // Nothing outside the rectangles' bands.
   EXPECT_EQ(CountDifferent(0, 0, kWidth, 380, black), 0);
+}
+
+TEST_F(GlRendererTest, DamagedFontsAreNamedAndTheGameDrawsOnWithTheFaceLeft) {
+  const std::string empty = ::testing::TempDir() + "gl_renderer_test_empty.ttf";
+  const std::string truncated = ::testing::TempDir() + "gl_renderer_test_truncated.ttf";
+  std::ofstream(empty, std::ios::binary).close();
+  {
+    std::ifstream in(FontLibrary::kRegularPath, std::ios::binary);
+    std::string head(1024, '\0');
+    in.read(head.data(), static_cast<std::streamsize>(head.size()));
+    std::ofstream(truncated, std::ios::binary) << head;
+  }
+  SceneObject* canvas = AddCanvas();
+  auto* label = AddRect(canvas, 20, 400, 500, 100)->AddBehaviour<Text>("Level3", 80);
+  label->color = Vec4(1, 0, 0, 1);
+  auto inkWith = [&](const std::string& regular, const std::string& bold) {
+    GlRenderer r(GlRendererOptions{.msaaSamples = 0, .regularFont = regular, .boldFont = bold});
+    std::string error;
+    EXPECT_TRUE(r.Init(&error)) << error;  // a font never stops the renderer
+    r.Render(loop.runtime(), kWidth, kHeight);
+    pixels_ = r.ReadPixelsRGBA(kWidth, kHeight);
+    return CountDifferent(0, 380, kWidth, 520, glm::ivec4(0, 0, 0, 255), 40);
+  };
+  {
+    engine_test::LogLines log;
+    EXPECT_GT(inkWith(empty, FontLibrary::kBoldPath), 500) << "the bold face draws the regular label";
+    EXPECT_EQ(log.errors(), 1);
+    EXPECT_EQ(log.Containing(empty), 1);
+    EXPECT_EQ(log.Containing("the other face draws in its place"), 1);
+  }
+  {
+    engine_test::LogLines log;
+    EXPECT_EQ(inkWith(truncated, empty), 0);
+    EXPECT_EQ(log.errors(), 1);
+    EXPECT_EQ(log.Containing(truncated), 1);
+    EXPECT_EQ(log.Containing(empty), 1);
+    EXPECT_EQ(log.Containing("labels will not be drawn"), 1);
+  }
+  std::remove(empty.c_str());
+  std::remove(truncated.c_str());
 }
 
 TEST_F(GlRendererTest, FadeOverlayCoversEverythingByItsAlpha) {
