@@ -2,7 +2,9 @@
 #pragma once
 
 #include <cstdint>
+#include <cstddef>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -10,9 +12,17 @@ namespace engine {
 
 class AudioClip {
  public:
+  // Files larger than this are refused unread.
+  static constexpr std::size_t kMaxWavBytes = 256u << 20;
+
   // Loads a WAV file (any format SDL reads) as 16-bit samples with its channels and rate kept.
   // Null, with an error naming the file, when it cannot be read.
   static std::shared_ptr<AudioClip> LoadWAV(const std::string& path);
+  // The same from the file's bytes, named `name` (errors name it too). The RIFF chunks are
+  // checked against the bytes there are before SDL decodes them, so a header that declares
+  // more than the file holds is refused instead of allocated. A data chunk of no samples gives
+  // an empty clip.
+  static std::shared_ptr<AudioClip> FromWAV(std::span<const std::uint8_t> bytes, std::string name);
   // A sine tone with 5 ms fades at both ends, mono.
   static std::shared_ptr<AudioClip> Tone(std::string name, float frequencyHz, float seconds, float amplitude = 0.5f,
                                          int sampleRate = 44100);

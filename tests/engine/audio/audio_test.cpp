@@ -165,14 +165,23 @@ TEST(AudioSource, CopiesTakeTheAuthoredFieldsNotWhatPlays) {
   EXPECT_FALSE(m->isPlaying());
 }
 
-std::filesystem::path WriteWav(const std::string& name, const std::vector<std::uint8_t>& samples, int rate) {
-  const auto path = std::filesystem::temp_directory_path() / (name + "_" + std::to_string(::getpid()) + ".wav");
-  std::ofstream f(path, std::ios::binary);
-  auto u32 = [&](std::uint32_t v) { f.write(reinterpret_cast<const char*>(&v), 4); };
-  auto u16 = [&](std::uint16_t v) { f.write(reinterpret_cast<const char*>(&v), 2); };
-  f.write("RIFF", 4);
+// A mono 8-bit PCM WAVE file: the RIFF header, a format chunk and a data chunk of `samples`
+// (declared as `declaredData` bytes when given).
+std::vector<std::uint8_t> WavBytes(const std::vector<std::uint8_t>& samples, int rate,
+                                   std::optional<std::uint32_t> declaredData = std::nullopt) {
+  std::vector<std::uint8_t> b;
+  auto text = [&](const char* t) { b.insert(b.end(), t, t + 4); };
+  auto u32 = [&](std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) b.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+  };
+  auto u16 = [&](std::uint16_t v) {
+    b.push_back(static_cast<std::uint8_t>(v));
+    b.push_back(static_cast<std::uint8_t>(v >> 8));
+  };
+  text("RIFF");
   u32(36 + static_cast<std::uint32_t>(samples.size()));
-  f.write("WAVEfmt ", 8);
+  text("WAVE");
+  text("fmt ");
   u32(16);
   u16(1);  // PCM
   u16(1);  // mono
@@ -180,9 +189,17 @@ std::filesystem::path WriteWav(const std::string& name, const std::vector<std::u
   u32(static_cast<std::uint32_t>(rate));  // bytes per second
   u16(1);
   u16(8);  // unsigned 8-bit
-  f.write("data", 4);
-  u32(static_cast<std::uint32_t>(samples.size()));
-  f.write(reinterpret_cast<const char*>(samples.data()), static_cast<std::streamsize>(samples.size()));
+  text("data");
+  u32(declaredData.value_or(static_cast<std::uint32_t>(samples.size())));
+  b.insert(b.end(), samples.begin(), samples.end());
+  return b;
+}
+
+std::filesystem::path WriteWav(const std::string& name, const std::vector<std::uint8_t>& samples, int rate) {
+  const auto path = std::filesystem::temp_directory_path() / (name + "_" + std::to_string(::getpid()) + ".wav");
+  const std::vector<std::uint8_t> bytes = WavBytes(samples, rate);
+  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                              static_cast<std::streamsize>(bytes.size()));
   return path;
 }
 
@@ -210,6 +227,65 @@ TEST(AudioClip, LoadsWavAs16BitAndReportsBadFiles) {
   EXPECT_EQ(AudioClip::LoadWAV(junk.string()), nullptr);
   std::filesystem::remove(junk);
   EXPECT_EQ(log.errors(), 2);
+}
+
+TEST(AudioClip, WavHeadersAreCheckedAgainstTheBytesThereAre) {
+  const std::vector<std::uint8_t> pcm(10, 200);
+  std::vector<std::uint8_t> withList = WavBytes(pcm, 8000);
+  const std::uint8_t list[] = {'L', 'I', 'S', 'T', 3, 0, 0, 0, 'a', 'b', 'c'};  // odd, no pad byte
+  withList.insert(withList.end(), std::begin(list), std::end(list));
+  std::vector<std::uint8_t> fmtPastTheEnd = WavBytes({}, 8000);
+  fmtPastTheEnd.resize(24);  // cut inside the format chunk
+  std::vector<std::uint8_t> noData = WavBytes({}, 8000);
+  noData.resize(36);
+  std::vector<std::uint8_t> badId = WavBytes(pcm, 8000, 0xFFFFFFF0u);
+  badId[36] = 0x01;  // the data chunk's id damaged too
+
+  struct Case {
+    const char* name;
+    std::vector<std::uint8_t> bytes;
+    int samples;        // -1: refused
+    const char* error;  // part of the error line when refused
+  };
+  const Case cases[] = {
+      {"plain", WavBytes(pcm, 8000), 10, ""},
+      {"empty data chunk", WavBytes({}, 8000), 0, ""},
+      {"odd chunk at the end", withList, 10, ""},
+      {"46 bytes declaring 3.6 GB", WavBytes({1, 2}, 8000, 3600000000u), -1, "declares 3600000000 bytes, but only 2"},
+      {"data one byte short", WavBytes(pcm, 8000, 11), -1, "'data' chunk declares 11 bytes"},
+      {"format chunk cut", fmtPastTheEnd, -1, "'fmt ' chunk declares 16 bytes"},
+      {"no data chunk", noData, -1, "no data chunk"},
+      {"damaged chunk id", badId, -1, "'?ata' chunk"},
+      {"not RIFF", {'R', 'I', 'F', 'X', 0, 0, 0, 0, 'W', 'A', 'V', 'E'}, -1, "not a RIFF WAVE file"},
+      {"nothing", {}, -1, "not a RIFF WAVE file"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    engine_test::LogLines log;
+    const auto clip = AudioClip::FromWAV(c.bytes, c.name);
+    if (c.samples < 0) {
+      EXPECT_EQ(clip, nullptr);
+      ASSERT_EQ(log.errors(), 1);
+      EXPECT_EQ(log.Containing(std::string("'") + c.name + "'"), 1) << log.lines[0].text;
+      EXPECT_EQ(log.Containing(c.error), 1) << log.lines[0].text;
+    } else {
+      ASSERT_NE(clip, nullptr);
+      EXPECT_EQ(clip->samples(), c.samples);
+      EXPECT_EQ(clip->frequency(), 8000);
+      EXPECT_EQ(log.errors(), 0);
+    }
+  }
+
+  // Every cut of a sound file is refused or decoded, never read past its end.
+  const std::vector<std::uint8_t> whole = WavBytes(pcm, 8000);
+  engine_test::LogLines log;
+  for (std::size_t n = 0; n < whole.size(); ++n) {
+    const auto clip = AudioClip::FromWAV(std::span(whole.data(), n), "cut");
+    if (clip) {
+      EXPECT_LE(clip->samples(), 10) << n;
+    }
+  }
+  EXPECT_GE(log.errors(), 44) << "a cut inside the header is refused";
 }
 
 TEST(AudioClip, GeneratedClipsHaveTheirLength) {
