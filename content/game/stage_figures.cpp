@@ -49,11 +49,14 @@ void BuildLevel(StageBuild& b, const LevelDef& def) {
     const LevelDef::Figure& f = def.figures[i];
     const FigureStats& stats = b.data.fighters.of(true, f.kind);
     SceneObject* figure = object->AddChild(Name("Figure", f.kind) + std::to_string(i));
-    figure->transform().SetLocalPosition(Vec3(f.x, ground + 0.01f, f.z));
+    // Standing on the ground and asleep from the start: a crowd at rest costs nothing until the
+    // opening, the hole's trigger or another body reaches a figure.
+    figure->transform().SetLocalPosition(Vec3(f.x, ground, f.z));
     // A little turn each, so a crowd does not stand in ranks.
     figure->transform().SetLocalEulerAngles(Vec3(0.0f, static_cast<float>((i * 137) % 360), 0.0f));
     auto* body = figure->AddBehaviour<engine::Rigidbody>();
     body->SetFreezeRotation(true, true, true);
+    body->SetStartAsleep(true);
     // As wide as the body and standing on the point under the feet (see kFigureGirth).
     auto* capsule = figure->AddBehaviour<engine::CapsuleCollider>();
     capsule->SetRadius(FigureGirthRadius(stats.size));

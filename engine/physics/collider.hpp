@@ -7,6 +7,7 @@
 // reach the world at its next step or query.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "engine/core/math.hpp"
@@ -79,6 +80,9 @@ class Collider : public SceneBehaviour {
     std::uint32_t id = 0;     // unique per registration: lets deferred reports spot a stale one
     bool pending = false;     // registered, waiting for a body
     bool changed = false;     // queued for a shape rebuild
+    std::size_t slot = 0;         // index in the world's list of registered colliders
+    std::size_t pendingSlot = 0;  // index in the queue of colliders waiting, while pending
+    std::size_t changedSlot = 0;  // index in the queue of shape rebuilds, while changed
     Link() = default;
     Link(const Link&) {}
     Link& operator=(const Link&) = delete;

@@ -130,7 +130,7 @@ PhysicsStats PhysicsWorld::stats() const {
   s.bodies = impl_->world->getNumCollisionObjects();
   s.shapes = impl_->liveShapes;
   s.manifolds = impl_->dispatcher->getNumManifolds();
-  s.trackedPairs = static_cast<int>(impl_->tracker.pairs().size());
+  s.trackedPairs = impl_->tracker.pairCount();
   s.steps = impl_->steps;
   return s;
 }

@@ -5,6 +5,9 @@
 // its velocity is kept and applied when it comes back.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+
 #include "engine/core/math.hpp"
 #include "engine/scene/scene_behaviour.hpp"
 
@@ -53,6 +56,13 @@ class Rigidbody final : public Behaviour<Rigidbody> {
   void SetAngularVelocity(const Vec3& velocity);
   void AddForce(const Vec3& force, ForceMode mode = ForceMode::Force);
 
+  // Whether the body enters the world asleep: for a body placed at rest on the ground, which
+  // then costs nothing until something wakes it (a body that hits it, a change of the ground
+  // under it, a velocity or force set, a move of its transform). Applied each time the body
+  // enters the world at rest (no velocity kept), not when it is rebuilt while in the world.
+  bool startAsleep() const { return startAsleep_; }
+  void SetStartAsleep(bool asleep) { startAsleep_ = asleep; }
+
   bool IsSleeping() const;
   void WakeUp();
   void Sleep();
@@ -68,6 +78,9 @@ class Rigidbody final : public Behaviour<Rigidbody> {
     PhysicsWorld* world = nullptr;
     physics_detail::Body* body = nullptr;
     bool pending = false;
+    std::int64_t enteredAt = -1;  // the world's step count when it was registered
+    std::size_t slot = 0;         // index in the world's list of registered rigidbodies
+    std::size_t pendingSlot = 0;  // index in the queue of rigidbodies to build, while pending
     Link() = default;
     Link(const Link&) {}
     Link& operator=(const Link&) = delete;
@@ -81,6 +94,7 @@ class Rigidbody final : public Behaviour<Rigidbody> {
   float drag_ = 0.0f;
   float angularDrag_ = 0.05f;
   bool freeze_[3] = {false, false, false};
+  bool startAsleep_ = false;
   Vec3 velocity_{0.0f};         // kept while out of the world
   Vec3 angularVelocity_{0.0f};
   Link link_;

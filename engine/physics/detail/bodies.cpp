@@ -18,6 +18,35 @@ void EraseValue(std::vector<T*>& v, const T* p) {
   v.erase(std::remove(v.begin(), v.end(), p), v.end());
 }
 
+// The registered lists keep each entry's index in its link, so that leaving one is a swap with
+// the last entry: a crowd leaving in one frame costs one step per member, not a scan each.
+template <class T>
+void AddListed(std::vector<T*>& list, T* p) {
+  Access::link(*p).slot = list.size();
+  list.push_back(p);
+}
+template <class T>
+void RemoveListed(std::vector<T*>& list, T* p) {
+  const std::size_t i = Access::link(*p).slot;
+  if (i + 1 != list.size()) {
+    list[i] = list.back();
+    Access::link(*list[i]).slot = i;
+  }
+  list.pop_back();
+}
+
+// The queues of pending work keep their order (it decides the order of builds): an entry that
+// leaves is blanked in place, and the queue's consumer skips blanks.
+template <class T>
+void Enqueue(std::vector<T*>& queue, T* p, std::size_t& slot) {
+  slot = queue.size();
+  queue.push_back(p);
+}
+template <class T>
+void Dequeue(std::vector<T*>& queue, const T* p, std::size_t slot) {
+  if (slot < queue.size() && queue[slot] == p) queue[slot] = nullptr;
+}
+
 bool IsMesh(const Collider& c) { return dynamic_cast<const MeshCollider*>(&c) != nullptr; }
 
 }  // namespace
@@ -33,19 +62,19 @@ void WorldImpl::Register(Collider& c) {
   link.child = 0;
   link.pending = true;
   link.changed = false;
-  colliders.push_back(&c);
+  AddListed(colliders, &c);
   byId[link.id] = &c;
-  pendingColliders.push_back(&c);
+  Enqueue(pendingColliders, &c, link.pendingSlot);
 }
 
 void WorldImpl::Unregister(Collider& c) {
   ColliderLink& link = Access::link(c);
   if (link.world != &owner) return;
-  tracker.Forget(&c);
-  EraseValue(colliders, &c);
+  tracker.Forget(link.id);
+  RemoveListed(colliders, &c);
   byId.erase(link.id);
-  if (link.pending) EraseValue(pendingColliders, &c);
-  if (link.changed) EraseValue(changedColliders, &c);
+  if (link.pending) Dequeue(pendingColliders, &c, link.pendingSlot);
+  if (link.changed) Dequeue(changedColliders, &c, link.changedSlot);
   if (Body* body = link.body) {
     if (body->isRigid()) {
       // Leave the slot empty so the other children keep their indices; the body is rebuilt
@@ -55,7 +84,7 @@ void WorldImpl::Unregister(Collider& c) {
       RigidbodyLink& rl = Access::link(r);
       if (!rl.pending) {
         rl.pending = true;
-        pendingRigidbodies.push_back(&r);
+        Enqueue(pendingRigidbodies, &r, rl.pendingSlot);
       }
     } else {
       link.body = nullptr;
@@ -73,7 +102,7 @@ void WorldImpl::ShapeChanged(Collider& c) {
   ColliderLink& link = Access::link(c);
   if (link.world != &owner || link.changed) return;
   link.changed = true;
-  changedColliders.push_back(&c);
+  Enqueue(changedColliders, &c, link.changedSlot);
 }
 
 void WorldImpl::Register(Rigidbody& r) {
@@ -82,15 +111,16 @@ void WorldImpl::Register(Rigidbody& r) {
   link.world = &owner;
   link.body = nullptr;
   link.pending = true;
-  rigidbodies.push_back(&r);
-  pendingRigidbodies.push_back(&r);
+  link.enteredAt = steps;
+  AddListed(rigidbodies, &r);
+  Enqueue(pendingRigidbodies, &r, link.pendingSlot);
 }
 
 void WorldImpl::Unregister(Rigidbody& r) {
   RigidbodyLink& link = Access::link(r);
   if (link.world != &owner) return;
-  EraseValue(rigidbodies, &r);
-  if (link.pending) EraseValue(pendingRigidbodies, &r);
+  RemoveListed(rigidbodies, &r);
+  if (link.pending) Dequeue(pendingRigidbodies, &r, link.pendingSlot);
   if (Body* body = link.body) {
     if (btRigidBody* rb = body->rigid()) {
       Access::storedVelocity(r) = ToVec3(rb->getLinearVelocity());
@@ -106,20 +136,21 @@ void WorldImpl::Unregister(Rigidbody& r) {
       ColliderLink& cl = Access::link(*c);
       if (!cl.pending) {
         cl.pending = true;
-        pendingColliders.push_back(c);
+        Enqueue(pendingColliders, c, cl.pendingSlot);
       }
     }
   }
   link.world = nullptr;
   link.body = nullptr;
   link.pending = false;
+  link.enteredAt = -1;
 }
 
 void WorldImpl::KindChanged(Rigidbody& r) {
   RigidbodyLink& link = Access::link(r);
   if (link.world != &owner || link.pending) return;
   link.pending = true;
-  pendingRigidbodies.push_back(&r);
+  Enqueue(pendingRigidbodies, &r, link.pendingSlot);
 }
 
 // ---------------------------------------------------------------- flushing queued changes
@@ -132,6 +163,7 @@ void WorldImpl::Flush() {
     std::vector<Rigidbody*> rbs;
     rbs.swap(pendingRigidbodies);
     for (Rigidbody* r : rbs) {
+      if (!r) continue;  // left the world while waiting
       RigidbodyLink& link = Access::link(*r);
       if (link.world != &owner) continue;
       link.pending = false;
@@ -140,6 +172,7 @@ void WorldImpl::Flush() {
     flushingColliders.clear();
     flushingColliders.swap(changedColliders);
     for (Collider* c : flushingColliders) {
+      if (!c) continue;
       ColliderLink& link = Access::link(*c);
       link.changed = false;
       if (link.world != &owner || !link.body) continue;
@@ -151,7 +184,7 @@ void WorldImpl::Flush() {
         link.body = nullptr;
         DestroyBody(body, true);
         link.pending = true;
-        pendingColliders.push_back(c);
+        Enqueue(pendingColliders, c, link.pendingSlot);
       } else {
         ReplaceStaticShape(*body);
       }
@@ -159,6 +192,7 @@ void WorldImpl::Flush() {
     std::vector<Collider*> waiting;
     waiting.swap(pendingColliders);
     for (Collider* c : waiting) {
+      if (!c) continue;
       ColliderLink& link = Access::link(*c);
       if (link.world != &owner) continue;
       link.pending = false;
@@ -187,7 +221,7 @@ void WorldImpl::HomeCollider(Collider& c) {
     RigidbodyLink& rl = Access::link(*r);
     if (!rl.pending) {
       rl.pending = true;
-      pendingRigidbodies.push_back(r);
+      Enqueue(pendingRigidbodies, r, rl.pendingSlot);
     }
     return;
   }
@@ -243,7 +277,7 @@ Body* WorldImpl::CreateStaticBody(Collider& c, BodyKind kind, Rigidbody* leader)
     // A new static shape may land under or around sleeping bodies: let them notice it.
     btVector3 lo, hi;
     b->object->getCollisionShape()->getAabb(b->object->getWorldTransform(), lo, hi);
-    WakeBodiesIn(lo, hi);
+    WakeBodiesIn(lo, hi, true);
   }
   return b;
 }
@@ -363,12 +397,19 @@ Body* WorldImpl::CreateRigidBody(Rigidbody& r, std::vector<Collider*> mine) {
   AddToWorld(*b);
   Access::ApplySettings(r);  // gravity after: adding a body sets the world's gravity on it
   btRigidBody* live = b->rigid();
+  // Entering: no step has run since it was registered (it may be built more than once before
+  // that, as its colliders join).
+  const bool entering = Access::link(r).enteredAt == steps;
   if (b->kind == BodyKind::Kinematic) {
     live->setActivationState(DISABLE_DEACTIVATION);
   } else {
-    live->setLinearVelocity(ToBt(Access::storedVelocity(r)));
-    live->setAngularVelocity(ToBt(Access::storedAngularVelocity(r)));
-    live->activate(true);
+    const Vec3 v = Access::storedVelocity(r), w = Access::storedAngularVelocity(r);
+    live->setLinearVelocity(ToBt(v));
+    live->setAngularVelocity(ToBt(w));
+    // A body placed at rest may skip Bullet's wait before sleeping; it has no contact points
+    // yet, which is why a ground swap also checks what sleeping bodies stand on.
+    if (entering && r.startAsleep() && v == Vec3(0.0f) && w == Vec3(0.0f)) live->forceActivationState(ISLAND_SLEEPING);
+    else live->activate(true);
   }
   if (!triggerOnly)
     for (Collider* c : triggers) b->followers.push_back(CreateStaticBody(*c, BodyKind::Follower, &r));
@@ -424,14 +465,24 @@ void WorldImpl::RemoveFromWorld(Body& b) {
   else world->removeCollisionObject(b.object.get());
 }
 
-void WorldImpl::WakeBodiesIn(const btVector3& min, const btVector3& max) {
+void WorldImpl::WakeBodiesIn(const btVector3& min, const btVector3& max, bool sparePlaced) {
   struct Waker : btBroadphaseAabbCallback {
+    std::int64_t step = 0;
+    bool sparePlaced = false;
     bool process(const btBroadphaseProxy* proxy) override {
       auto* object = static_cast<btCollisionObject*>(proxy->m_clientObject);
-      if (Body* b = BodyOf(object); b && b->kind == BodyKind::Dynamic) object->activate(true);
+      Body* b = BodyOf(object);
+      if (!b || b->kind != BodyKind::Dynamic) return true;
+      // A body placed asleep in this very step rests on whatever is built around it.
+      if (sparePlaced && !object->isActive() && b->rigidbody && b->rigidbody->startAsleep() &&
+          Access::link(*b->rigidbody).enteredAt == step)
+        return true;
+      object->activate(true);
       return true;
     }
   } waker;
+  waker.step = steps;
+  waker.sparePlaced = sparePlaced;
   broadphase->aabbTest(min, max, waker);
 }
 

@@ -90,6 +90,7 @@ void ContactTracker::Update(btCollisionDispatcher& dispatcher, std::vector<Conta
     return overlapping;
   };
 
+  SortForgotten();
   next_.clear();
   std::size_t p = 0, q = 0;
   while (p < pairs_.size() || q < candidates_.size()) {
@@ -97,13 +98,16 @@ void ContactTracker::Update(btCollisionDispatcher& dispatcher, std::vector<Conta
     const bool fromNew = p == pairs_.size() || (q < candidates_.size() && candidates_[q].key < pairs_[p].key);
     if (fromOld) {
       const PairState& old = pairs_[p++];
+      if (Forgotten(old)) continue;  // its colliders may be gone: nothing more is said
       if (Carried(old)) next_.push_back(old);
       else if (old.begun && old.trigger) emit(ContactEventType::TriggerExit, old);
       continue;
     }
     PairState s;
     const bool overlapping = gather(q, s);
-    if (fromNew) {
+    // (An id is never registered twice, so a forgotten pair cannot meet a new candidate.)
+    if (fromNew || Forgotten(pairs_[p])) {
+      if (!fromNew) ++p;
       s.trigger = s.a->isTrigger() || s.b->isTrigger();
       s.begun = overlapping;
     } else {
@@ -119,12 +123,31 @@ void ContactTracker::Update(btCollisionDispatcher& dispatcher, std::vector<Conta
     next_.push_back(s);
   }
   pairs_.swap(next_);
+  forgotten_.clear();
 }
 
-void ContactTracker::Forget(const Collider* c) {
-  pairs_.erase(std::remove_if(pairs_.begin(), pairs_.end(),
-                              [c](const PairState& s) { return s.a == c || s.b == c; }),
-               pairs_.end());
+void ContactTracker::Forget(std::uint32_t id) {
+  if (forgottenSorted_ && !forgotten_.empty() && forgotten_.back() > id) forgottenSorted_ = false;
+  forgotten_.push_back(id);
+}
+
+void ContactTracker::SortForgotten() const {
+  if (forgottenSorted_) return;
+  std::sort(forgotten_.begin(), forgotten_.end());
+  forgottenSorted_ = true;
+}
+
+bool ContactTracker::Forgotten(const PairState& s) const {
+  if (forgotten_.empty()) return false;
+  const auto a = static_cast<std::uint32_t>(s.key >> 32), b = static_cast<std::uint32_t>(s.key);
+  return std::binary_search(forgotten_.begin(), forgotten_.end(), a) ||
+         std::binary_search(forgotten_.begin(), forgotten_.end(), b);
+}
+
+int ContactTracker::pairCount() const {
+  int n = 0;
+  ForEachPair([&](const PairState&) { ++n; });
+  return n;
 }
 
 }  // namespace engine::physics_detail

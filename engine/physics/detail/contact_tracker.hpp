@@ -53,12 +53,27 @@ class ContactTracker {
   // Diffs this step's manifolds against the pairs followed so far; appends the begins and the
   // ends to `events`.
   void Update(btCollisionDispatcher& dispatcher, std::vector<ContactEvent>& events);
-  // Stops following every pair of `c`, silently.
-  void Forget(const Collider* c);
-  void Clear() { pairs_.clear(); }
-  const std::vector<PairState>& pairs() const { return pairs_; }
+  // Stops following every pair of the collider registered as `id`, silently. The pairs are
+  // dropped at the next Update (a crowd leaving at once costs one pass, not one per member);
+  // until then ForEachPair skips them, so their colliders may already be gone.
+  void Forget(std::uint32_t id);
+  void Clear() {
+    pairs_.clear();
+    forgotten_.clear();
+  }
+  // Calls `f(const PairState&)` for each pair followed.
+  template <class F>
+  void ForEachPair(F&& f) const {
+    SortForgotten();
+    for (const PairState& s : pairs_)
+      if (!Forgotten(s)) f(s);
+  }
+  int pairCount() const;
 
  private:
+  void SortForgotten() const;
+  bool Forgotten(const PairState& s) const;
+
   struct Candidate {
     std::uint64_t key;
     Collider* a;
@@ -68,6 +83,8 @@ class ContactTracker {
   std::vector<Candidate> candidates_;
   std::vector<PairState> pairs_;  // sorted by key
   std::vector<PairState> next_;
+  mutable std::vector<std::uint32_t> forgotten_;  // ids left since the last Update
+  mutable bool forgottenSorted_ = true;
 };
 
 }  // namespace engine::physics_detail

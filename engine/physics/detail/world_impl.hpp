@@ -60,7 +60,9 @@ struct WorldImpl {
   void PlaceStatic(Body& body);
   // Replaces a static body's shape in place (shape.cpp's rules for a mesh: see mesh_swap.cpp).
   void ReplaceStaticShape(Body& body);
-  void WakeBodiesIn(const btVector3& min, const btVector3& max);
+  // Wakes the dynamic bodies whose boxes meet [min, max]; with `sparePlaced`, not those placed
+  // asleep in this step (a static shape built in the same step as they are does not wake them).
+  void WakeBodiesIn(const btVector3& min, const btVector3& max, bool sparePlaced = false);
   btTransform OwnerWorld(const SceneObject& o) const;
 
   PhysicsWorld& owner;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <map>
+#include <string>
 #include <vector>
 
 #include "tests/engine/physics/physics_fixture.hpp"
@@ -68,20 +69,35 @@ TEST_F(MovingOpeningTest, FiguresHearOfTheGroundOnceWhileItIsRebuiltUnderThem) {
   for (ContactLog* log : logs) EXPECT_EQ(log->events, std::vector<std::string>{"hit:GroundMesh"});
 }
 
-TEST_F(MovingOpeningTest, FiguresOverTheSweepingHoleFallAndTheRestStayPut) {
+// The figures either land and settle until Bullet puts them to sleep (they rest on contact
+// points), or are placed on the ground asleep from the start (they have no contact points).
+enum class Arrival { Settled, PlacedAsleep };
+
+class SweepingHoleTest : public MovingOpeningTest, public ::testing::WithParamInterface<Arrival> {};
+
+TEST_P(SweepingHoleTest, FiguresOverTheSweepingHoleFallAndTheRestStayPut) {
   SceneObject* below = StaticBox("Receiver", Vec3(0, -4, 0), Vec3(60, 2, 60), true);
   auto* receiver = below->AddBehaviour<Receiver>();
 
   // 300 standing capsules, pivot at the feet, upright like the figures.
+  CutHole(Vec2(-40.0f, 0.0f), 2.0f);  // off the ground: a whole rectangle to stand on
   std::vector<SceneObject*> figures;
   for (int row = 0; row < 15; ++row) {
-    for (int col = 0; col < 20; ++col)
-      figures.push_back(sinkhole::test::AddStandingFigure(*scene, Vec3(-9.5f + float(col), 0.0f, -7.0f + float(row))));
+    for (int col = 0; col < 20; ++col) {
+      SceneObject* f = sinkhole::test::AddStandingFigure(*scene, Vec3(-9.5f + float(col), 0.0f, -7.0f + float(row)));
+      Rb(f)->SetStartAsleep(GetParam() == Arrival::PlacedAsleep);
+      figures.push_back(f);
+    }
   }
-  CutHole(Vec2(-40.0f, 0.0f), 2.0f);  // off the ground: a whole rectangle to settle on
-  ASSERT_TRUE(loop.RunUntil(
-      [&] { return std::all_of(figures.begin(), figures.end(), [&](SceneObject* f) { return Rb(f)->IsSleeping(); }); },
-      600));
+  auto allAsleep = [&] {
+    return std::all_of(figures.begin(), figures.end(), [&](SceneObject* f) { return Rb(f)->IsSleeping(); });
+  };
+  if (GetParam() == Arrival::PlacedAsleep) {
+    loop.Frame(1.0f / 60.0f);
+    ASSERT_TRUE(allAsleep()) << "placed figures start asleep";
+  } else {
+    ASSERT_TRUE(loop.RunUntil(allAsleep, 600));
+  }
   std::vector<Vec3> rest;
   for (SceneObject* f : figures) rest.push_back(f->transform().position());
 
@@ -123,5 +139,10 @@ TEST_F(MovingOpeningTest, FiguresOverTheSweepingHoleFallAndTheRestStayPut) {
   EXPECT_LE(shapesMost, shapesBefore);
   EXPECT_EQ(world.stats().shapes, shapesBefore - static_cast<int>(receiver->received.size()));
 }
+
+INSTANTIATE_TEST_SUITE_P(Arrivals, SweepingHoleTest, ::testing::Values(Arrival::Settled, Arrival::PlacedAsleep),
+                         [](const auto& info) {
+                           return std::string(info.param == Arrival::Settled ? "Settled" : "PlacedAsleep");
+                         });
 
 }  // namespace

@@ -131,6 +131,47 @@ TEST_F(RigidbodyTest, RemovingTheSupportWakesSleepingBodies) {
   EXPECT_LT(ball->transform().position().y, -0.5f);
 }
 
+TEST_F(RigidbodyTest, BodyPlacedAsleepRestsUntilSomethingHitsIt) {
+  Ground();
+  SceneObject* resting = scene->CreateObject("Resting");
+  resting->transform().SetPosition(Vec3(0, 0.5f, 0));
+  auto* body = resting->AddBehaviour<Rigidbody>();
+  body->SetStartAsleep(true);
+  resting->AddBehaviour<BoxCollider>();
+  auto* log = resting->AddBehaviour<ContactLog>();
+  loop.RunFrames(60);
+  EXPECT_TRUE(body->IsSleeping());
+  EXPECT_EQ(resting->transform().position(), Vec3(0, 0.5f, 0));
+  // A falling ball lands on it: the contact wakes it, and the ball is reported (and the ground,
+  // which the sleeping body never touched in a step before).
+  Ball("Ball", Vec3(0.3f, 3.0f, 0), 0.3f);
+  bool woke = false;
+  for (int i = 0; i < 90 && !woke; ++i) {
+    loop.Frame(1.0f / 60.0f);
+    woke = !body->IsSleeping();
+  }
+  EXPECT_TRUE(woke);
+  loop.RunFrames(5);
+  EXPECT_EQ(log->Count("hit:Ball"), 1);
+  EXPECT_EQ(log->Count("hit:Ground"), 1);
+  // Rebuilt while in the world (a second collider joins), it does not fall asleep again at once.
+  resting->AddChild("Extra")->AddBehaviour<SphereCollider>()->SetRadius(0.2f);
+  loop.Frame(1.0f / 60.0f);
+  EXPECT_FALSE(body->IsSleeping());
+}
+
+TEST_F(RigidbodyTest, BodyPlacedAsleepWithAVelocityEntersAwake) {
+  SceneObject* thrown = scene->CreateObject("Thrown");
+  auto* body = thrown->AddBehaviour<Rigidbody>();
+  body->SetStartAsleep(true);
+  body->SetUseGravity(false);
+  body->SetVelocity(Vec3(1, 0, 0));  // set before it enters the world: kept for it
+  thrown->AddBehaviour<SphereCollider>();
+  loop.RunFrames(30);
+  EXPECT_FALSE(body->IsSleeping());
+  EXPECT_NEAR(thrown->transform().position().x, 0.5f, 1e-3f);
+}
+
 TEST_F(RigidbodyTest, DisabledRigidbodyLeavesItsColliderStaticAndKeepsItsVelocity) {
   SceneObject* ball = Ball("Ball", Vec3(0, 5, 0), 0.5f);
   Rigidbody* rb = Rb(ball);
