@@ -52,8 +52,6 @@ void BuildLevel(StageBuild& b, const LevelDef& def) {
     // Standing on the ground and asleep from the start: a crowd at rest costs nothing until the
     // opening, the hole's trigger or another body reaches a figure.
     figure->transform().SetLocalPosition(Vec3(f.x, ground, f.z));
-    // A little turn each, so a crowd does not stand in ranks.
-    figure->transform().SetLocalEulerAngles(Vec3(0.0f, static_cast<float>((i * 137) % 360), 0.0f));
     auto* body = figure->AddBehaviour<engine::Rigidbody>();
     body->SetFreezeRotation(true, true, true);
     body->SetStartAsleep(true);
@@ -64,6 +62,9 @@ void BuildLevel(StageBuild& b, const LevelDef& def) {
     capsule->SetCenter(Vec3(0.0f, 0.5f * stats.size, 0.0f));
     auto* handler = figure->AddBehaviour<TriggerHandler>();
     engine::AnimationController* animator = BuildFigureBody(figure, b.assets.kit, stats.size, f.kind, true, "Idle");
+    // A little turn each, so a crowd does not stand in ranks. The model turns, not the body: a
+    // turned capsule's box is wider, and crowds whose boxes overlap wake and sleep as one.
+    animator->transform().SetLocalEulerAngles(Vec3(0.0f, static_cast<float>((i * 137) % 360), 0.0f));
     AddFallAnimation(figure, animator, ground);
     auto* entity = figure->AddBehaviour<Mallow::EntityComponent>();
     auto* item = entity->Add<FallItemComponent>();
