@@ -29,15 +29,16 @@ bool Fail(std::string* whyNot, std::string message) {
 
 std::string Quoted(std::string_view name) { return "member \"" + std::string(name) + "\""; }
 
-// Required members: absent or of the wrong kind is a fault, said with the member's name.
-bool Float(const Object& o, const char* name, float& out, std::string* whyNot) {
-  const Member m = engine::json::ReadFloat(o, name, out, whyNot);
+// Required members: absent, of the wrong kind or outside [lo, hi] is a fault, said with the
+// member's name (and the range).
+bool Float(const Object& o, const char* name, float lo, float hi, float& out, std::string* whyNot) {
+  const Member m = engine::json::ReadFloatIn(o, name, lo, hi, out, whyNot);
   if (m == Member::Absent) return Fail(whyNot, Quoted(name) + " is missing");
   return m == Member::Read;
 }
-bool Int(const Object& o, const char* name, int& out, std::string* whyNot) {
-  std::int32_t v = 0;
-  const Member m = engine::json::ReadInt32(o, name, v, whyNot);
+bool Int(const Object& o, const char* name, int lo, int hi, int& out, std::string* whyNot) {
+  std::int32_t v = out;
+  const Member m = engine::json::ReadInt32In(o, name, lo, hi, v, whyNot);
   if (m == Member::Absent) return Fail(whyNot, Quoted(name) + " is missing");
   out = v;
   return m == Member::Read;
@@ -46,6 +47,12 @@ bool String(const Object& o, const char* name, std::string& out, std::string* wh
   const Member m = engine::json::ReadString(o, name, out, whyNot);
   if (m == Member::Absent) return Fail(whyNot, Quoted(name) + " is missing");
   return m == Member::Read;
+}
+// An array's length within [lo, hi].
+bool Count(const Object& array, const char* name, std::size_t lo, std::size_t hi, std::string* whyNot) {
+  if (array.size() >= lo && array.size() <= hi) return true;
+  return Fail(whyNot, Quoted(name) + " has " + std::to_string(array.size()) + " entries, " +
+                          engine::json::OutsideRange(double(lo), double(hi)));
 }
 const Object* Child(const Object& o, const char* name, bool array, std::string* whyNot) {
   auto it = o.find(name);
@@ -67,7 +74,7 @@ bool Kind(const Object& value, const std::string& where, CharacterType& out, std
         out = t;
         return true;
       }
-  return Fail(whyNot, where + " is " + value.dump() + ", not one of \"Mini\", \"Medium\", \"Big\"");
+  return Fail(whyNot, where + " is " + engine::json::Excerpt(value) + ", not one of \"Mini\", \"Medium\", \"Big\"");
 }
 // Prefixes the message of a nested read with where it was.
 bool In(const std::string& where, bool ok, std::string* whyNot) {
@@ -79,13 +86,13 @@ bool Stats(const Object& side, CharacterType t, FigureStats& s, std::string* why
   const Object* o = Child(side, std::string(Mallow::ToString(t)).c_str(), false, whyNot);
   if (!o) return false;
   const std::string where(Mallow::ToString(t));
-  if (!In(where, Float(*o, "size", s.size, whyNot) && Int(*o, "point", s.point, whyNot) &&
-                     Int(*o, "hp", s.hp, whyNot) && Int(*o, "damage", s.damage, whyNot) &&
-                     Float(*o, "speed", s.speed, whyNot), whyNot))
-    return false;
-  if (!(s.size > 0.0f) || s.hp <= 0 || s.point < 0 || s.damage < 0 || s.speed < 0.0f)
-    return Fail(whyNot, where + ": size and hp must be above 0, point, damage and speed not below 0");
-  return true;
+  return In(where,
+            Float(*o, "size", kFigureSize.min, kFigureSize.max, s.size, whyNot) &&
+                Int(*o, "point", kFigurePoint.min, kFigurePoint.max, s.point, whyNot) &&
+                Int(*o, "hp", kFigureHp.min, kFigureHp.max, s.hp, whyNot) &&
+                Int(*o, "damage", kFigureDamage.min, kFigureDamage.max, s.damage, whyNot) &&
+                Float(*o, "speed", kFigureSpeed.min, kFigureSpeed.max, s.speed, whyNot),
+            whyNot);
 }
 
 }  // namespace
@@ -111,28 +118,35 @@ std::optional<UpgradeTable> UpgradeTable::Decode(const Object& data, std::string
     if (!o) return std::nullopt;
     UpgradeOffer& offer = t.offers[static_cast<std::size_t>(type)];
     offer.type = type;
-    if (!In(name, String(*o, "caption", offer.caption, whyNot) && Int(*o, "price", offer.price, whyNot), whyNot))
+    if (!In(name, String(*o, "caption", offer.caption, whyNot) &&
+                      Int(*o, "price", kUpgradePrice.min, kUpgradePrice.max, offer.price, whyNot), whyNot))
       return std::nullopt;
-    if (offer.price <= 0) return Fail(whyNot, name + ": member \"price\" must be above 0"), std::nullopt;
   }
   const Object* dim = Child(data, "lowlightColor", true, whyNot);
   if (!dim) return std::nullopt;
   if (dim->size() != 4 || !std::all_of(dim->begin(), dim->end(), [](const Object& v) { return v.is_number(); }))
     return Fail(whyNot, "member \"lowlightColor\" should be four numbers (r, g, b, a)"), std::nullopt;
-  for (int i = 0; i < 4; ++i) t.lowlightColor[i] = (*dim)[static_cast<std::size_t>(i)].get<float>();
+  for (std::size_t i = 0; i < 4; ++i) {
+    const double c = (*dim)[i].get<double>();
+    if (!(c >= 0.0 && c <= 1.0))
+      return Fail(whyNot, "member \"lowlightColor[" + std::to_string(i) + "]\" is " + engine::json::Excerpt((*dim)[i]) +
+                              ", " + engine::json::OutsideRange(0, 1)),
+             std::nullopt;
+    t.lowlightColor[static_cast<int>(i)] = static_cast<float>(c);
+  }
   return t;
 }
 
 std::optional<GroundData> GroundData::Decode(const Object& data, std::string* whyNot) {
   GroundData g;
   collect::GroundRect& r = g.rect;
-  if (!Float(data, "minX", r.minX, whyNot) || !Float(data, "maxX", r.maxX, whyNot) ||
-      !Float(data, "minZ", r.minZ, whyNot) || !Float(data, "maxZ", r.maxZ, whyNot) ||
-      !Int(data, "holeSegments", g.holeSegments, whyNot))
+  // The hole starts at the origin: the rectangle holds it with half a unit to spare each way.
+  if (!Float(data, "minX", -kMaxGroundExtent, -0.5f, r.minX, whyNot) ||
+      !Float(data, "maxX", 0.5f, kMaxGroundExtent, r.maxX, whyNot) ||
+      !Float(data, "minZ", -kMaxGroundExtent, -0.5f, r.minZ, whyNot) ||
+      !Float(data, "maxZ", 0.5f, kMaxGroundExtent, r.maxZ, whyNot) ||
+      !Int(data, "holeSegments", kHoleSegments.min, kHoleSegments.max, g.holeSegments, whyNot))
     return std::nullopt;
-  if (!(r.maxX > r.minX) || !(r.maxZ > r.minZ))
-    return Fail(whyNot, "the rectangle needs maxX above minX and maxZ above minZ"), std::nullopt;
-  if (g.holeSegments < 3) return Fail(whyNot, "member \"holeSegments\" must be 3 or more"), std::nullopt;
   return g;
 }
 
@@ -140,13 +154,14 @@ std::optional<LevelDef> LevelDef::Decode(const Object& data, std::string* whyNot
   LevelDef level;
   const Object* enemies = Child(data, "enemyTypes", true, whyNot);
   const Object* figures = enemies ? Child(data, "figures", true, whyNot) : nullptr;
-  if (!figures) return std::nullopt;
+  if (!figures || !Count(*enemies, "enemyTypes", 1, kMaxLevelEnemies, whyNot) ||
+      !Count(*figures, "figures", 1, kMaxLevelFigures, whyNot))
+    return std::nullopt;
   for (std::size_t i = 0; i < enemies->size(); ++i) {
     CharacterType t{};
     if (!Kind((*enemies)[i], "enemyTypes[" + std::to_string(i) + "]", t, whyNot)) return std::nullopt;
     level.enemyTypes.push_back(t);
   }
-  if (level.enemyTypes.empty()) return Fail(whyNot, "member \"enemyTypes\" needs at least one enemy"), std::nullopt;
   for (std::size_t i = 0; i < figures->size(); ++i) {
     const Object& f = (*figures)[i];
     const std::string where = "figures[" + std::to_string(i) + "]";
@@ -155,10 +170,11 @@ std::optional<LevelDef> LevelDef::Decode(const Object& data, std::string* whyNot
     auto kind = f.find("kind");
     if (kind == f.end()) return Fail(whyNot, where + ": member \"kind\" is missing"), std::nullopt;
     if (!Kind(*kind, where + ".kind", figure.kind, whyNot)) return std::nullopt;
-    if (!In(where, Float(f, "x", figure.x, whyNot) && Float(f, "z", figure.z, whyNot), whyNot)) return std::nullopt;
+    if (!In(where, Float(f, "x", -kMaxGroundExtent, kMaxGroundExtent, figure.x, whyNot) &&
+                       Float(f, "z", -kMaxGroundExtent, kMaxGroundExtent, figure.z, whyNot), whyNot))
+      return std::nullopt;
     level.figures.push_back(figure);
   }
-  if (level.figures.empty()) return Fail(whyNot, "member \"figures\" needs at least one figure"), std::nullopt;
   return level;
 }
 
@@ -168,15 +184,34 @@ namespace {
 template <class T>
 bool ReadAsset(const std::filesystem::path& root, const std::string& path, T& out, std::string* error) {
   const std::filesystem::path file = root / (path + ".json");
+  std::error_code ec;
+  const std::uintmax_t bytes = std::filesystem::file_size(file, ec);
+  if (!ec && bytes > kMaxDataFileBytes)
+    return Fail(error, file.string() + ": " + std::to_string(bytes) + " bytes, more than a data file may have (" +
+                           std::to_string(kMaxDataFileBytes) + ")");
   std::ifstream in(file, std::ios::binary);
   if (!in) return Fail(error, file.string() + ": cannot be read");
   std::stringstream text;
   text << in.rdbuf();
   std::string why;
-  std::optional<Object> object = engine::json::ParseObject(text.str(), &why);
-  std::optional<T> asset = object ? T::Decode(*object, &why) : std::nullopt;
+  std::optional<T> asset = DecodeDataText<T>(text.str(), &why);
   if (!asset) return Fail(error, file.string() + ": " + why);
   out = std::move(*asset);
+  return true;
+}
+
+// Every figure of `level` on the ground's rectangle.
+bool FiguresOnGround(const LevelDef& level, const collect::GroundRect& r, std::string* whyNot) {
+  for (std::size_t i = 0; i < level.figures.size(); ++i) {
+    const LevelDef::Figure& f = level.figures[i];
+    const std::string where = "figures[" + std::to_string(i) + "]: member ";
+    if (!(f.x >= r.minX && f.x <= r.maxX))
+      return Fail(whyNot, where + "\"x\" is " + std::to_string(f.x) + ", off the ground (" +
+                              engine::json::OutsideRange(r.minX, r.maxX) + ", from ground.json)");
+    if (!(f.z >= r.minZ && f.z <= r.maxZ))
+      return Fail(whyNot, where + "\"z\" is " + std::to_string(f.z) + ", off the ground (" +
+                              engine::json::OutsideRange(r.minZ, r.maxZ) + ", from ground.json)");
+  }
   return true;
 }
 
@@ -214,6 +249,9 @@ std::shared_ptr<const GameData> LoadGameData(const std::filesystem::path& root, 
   for (const std::string& name : LevelFiles(root)) {
     LevelDef level;
     if (!ReadAsset(root, "levels/" + name, level, error)) return nullptr;
+    std::string why;
+    if (!FiguresOnGround(level, data->ground.rect, &why))
+      return Fail(error, (root / "levels" / (name + ".json")).string() + ": " + why), nullptr;
     level.name = name;
     data->levels.push_back(std::move(level));
   }

@@ -6,15 +6,18 @@
 //   ground.json           the collect ground's rectangle and the hole's outline corners
 //   levels/level_NN.json  one file per level, played in the order of NN from 01 (01, 02, ...)
 //
-// Everything is read and checked before the game starts: a missing field, a wrong type or an
-// unknown kind stops the load with one message naming the file and the field.
+// Everything is read and checked before the game starts: a missing field, a wrong type, a
+// value outside its range (docs/content-ranges.md) or an unknown kind stops the load with one
+// message naming the file and the field.
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/core/math.hpp"
@@ -24,6 +27,25 @@
 #include "game/frame/shared_types.hpp"
 
 namespace content::stage {
+
+// The valid range of each numeric field (docs/content-ranges.md lists them all, hole_data.json's
+// included). Counts are bounded so that a level's scene fits in memory and in a frame's time;
+// the scale benchmarks' 3,000 figures on a 60 x 60 ground and 500 fighters fit well inside.
+template <class T>
+struct Range {
+  T min, max;
+};
+inline constexpr Range<float> kFigureSize{0.1f, 5.0f};
+inline constexpr Range<int> kFigurePoint{0, 1000};
+inline constexpr Range<int> kFigureHp{1, 1'000'000};
+inline constexpr Range<int> kFigureDamage{0, 1'000'000};
+inline constexpr Range<float> kFigureSpeed{0.1f, 20.0f};
+inline constexpr Range<int> kUpgradePrice{1, 1'000'000};
+inline constexpr float kMaxGroundExtent = 100.0f;  // |minX|, |maxX|, |minZ|, |maxZ| and a figure's x, z
+inline constexpr Range<int> kHoleSegments{3, 128};
+inline constexpr std::size_t kMaxLevelFigures = 5000;
+inline constexpr std::size_t kMaxLevelEnemies = 1000;
+inline constexpr std::uintmax_t kMaxDataFileBytes = 4u << 20;  // a data file larger is refused unread
 
 // One kind of figure on one side.
 struct FigureStats {
@@ -80,6 +102,15 @@ struct GameData {
   GroundData ground;
   std::vector<LevelDef> levels;  // in play order
 };
+
+// Parses `text` as one data file of type T (HoleData, FighterTable, UpgradeTable, GroundData,
+// LevelDef) and checks it: the whole of a file's reading but the file itself. Nullopt with
+// `whyNot` (the field, or the line and column of a syntax error) when the text is refused.
+template <class T>
+std::optional<T> DecodeDataText(std::string_view text, std::string* whyNot) {
+  const std::optional<engine::json::Object> object = engine::json::ParseObject(text, whyNot);
+  return object ? T::Decode(*object, whyNot) : std::nullopt;
+}
 
 // The data folder of this run: $SINKHOLE_DATA_DIR when set, else engine::Resources' default.
 std::filesystem::path DefaultDataRoot();

@@ -63,10 +63,11 @@ void Run(ResourceLoad& load) {
       error = "the file lies outside the resource folder";
     } else if (std::string text = ReadFile(load.file, &error); error.empty()) {
       try {
-        const json::Object data = json::Object::parse(text);
-        asset = load.decode(data, &error);
-        if (!asset && error.empty()) error = "the data does not fit the asset type";
-      } catch (const std::exception& e) {
+        if (const std::optional<json::Object> data = json::Parse(text, &error)) {
+          asset = load.decode(*data, &error);
+          if (!asset && error.empty()) error = "the data does not fit the asset type";
+        }
+      } catch (const std::exception& e) {  // a decoder that let nlohmann throw
         asset = nullptr;
         error = e.what();
       }

@@ -21,12 +21,16 @@ std::optional<AdSettings> AdSettings::Decode(const engine::json::Object& data, s
     bool known = false;
     for (const Member& m : members) known = known || it.key() == m.name;
     if (!known) {
-      if (whyNot) *whyNot = "unknown member '" + it.key() + "'";
+      if (whyNot) *whyNot = "unknown member '" + engine::json::ExcerptText(it.key()) + "'";
       return std::nullopt;
     }
   }
+  // The value of a member of the wrong kind is not quoted: it may be a key in the wrong form.
   for (const Member& m : members)
-    if (engine::json::ReadString(data, m.name, *m.out, whyNot) == engine::json::Member::Invalid) return std::nullopt;
+    if (engine::json::ReadString(data, m.name, *m.out) == engine::json::Member::Invalid) {
+      if (whyNot) *whyNot = std::string("member \"") + m.name + "\" should be a string";
+      return std::nullopt;
+    }
   return settings;
 }
 

@@ -45,7 +45,7 @@ void HoleControlSystem::OnGameStarted() {
   SetHole2DPoint();
   hole2DTransform = &gameStat->hole2DCollider->transform();
   holeData = gameStat->holeData;
-  maxItem = static_cast<float>(intervelItem * (Save().scaleLevel + 1));
+  maxItem = static_cast<float>(intervelItem) * (static_cast<float>(Save().scaleLevel) + 1.0f);
   UpdateHoleScale();
   UpdateHolePointMagnification();
   hole().collectPeriod = holeData->TimerAt(Save().timerLevel);

@@ -27,7 +27,8 @@ struct HoleData {
     return defaultSpeed + dragFraction * intervalSpeed * static_cast<float>(scaleLevel / 2 + 1);
   }
 
-  // Every field must be present as a number; `defaultTimer` must be positive (the countdown
-  // gauge divides by the collect period). Says which field is wrong otherwise.
+  // Every field must be present as a number within its range (docs/content-ranges.md; among
+  // them `defaultTimer` at least 1, since the countdown gauge divides by the collect period).
+  // Says which field is wrong, and its range, otherwise.
   static std::optional<HoleData> Decode(const engine::json::Object& data, std::string* whyNot);
 };

@@ -47,7 +47,9 @@ void HoleControlSystem::OnTimerLevelUp() {
 void HoleControlSystem::OnGetPoint(int point) {
   HoleComponent& h = hole();
   getItem += h.pointMagnification * static_cast<float>(point);
-  if (getItem >= maxItem) {  // one size step at most, the surplus carried over
+  // One size step at most, the surplus carried over; at the save record's top size the gauge
+  // just stays full.
+  if (getItem >= maxItem && Save().scaleLevel < Mallow::SaveData::kMaxScaleLevel) {
     const int level = ++Save().scaleLevel;
     getItem = std::fabs(getItem - maxItem);
     maxItem = static_cast<float>(intervelItem * level);

@@ -2,6 +2,8 @@
 // the texts and button that show and sell it.
 #pragma once
 
+#include <limits>
+
 #include "engine/core/math.hpp"
 #include "engine/core/multicast.hpp"
 #include "engine/scene/scene_behaviour.hpp"
@@ -29,7 +31,14 @@ class UpgradeButton : public engine::Behaviour<UpgradeButton> {
   UpgradeButton(const UpgradeButton& other);
 
   // The price of the shown level.
-  int price() const { return level * comsumePoint; }
+  // Widened, and capped at the largest int, so a level or price no save or data file holds
+  // still gives a price no purse can pay rather than an overflow.
+  int price() const {
+    const long long p = static_cast<long long>(level) * comsumePoint;
+    return p > std::numeric_limits<int>::max() ? std::numeric_limits<int>::max()
+                                               : p < std::numeric_limits<int>::min() ? std::numeric_limits<int>::min()
+                                                                                    : static_cast<int>(p);
+  }
 
   // Listens to the button's clicks and writes the price and level texts.
   void OnInit();

@@ -27,6 +27,11 @@ std::int32_t& SavedLevel(UpgradeType type) {
   return s.scaleLevel;
 }
 
+// The highest value the save record holds for that level.
+std::int32_t MaxLevel(UpgradeType type) {
+  return type == UpgradeType::Scale ? Mallow::SaveData::kMaxScaleLevel : Mallow::SaveData::kMaxUpgradeLevel;
+}
+
 }  // namespace
 
 void UpgradeSystem::SetupEvents() {
@@ -52,11 +57,12 @@ void UpgradeSystem::OnGameStarted() {
 
 void UpgradeSystem::OnSelectedUpgradeType(UpgradeButton* upgradeButton) {
   if (upgradeButton->level > 10) return;
+  std::int32_t& saved = SavedLevel(upgradeButton->upgradeType);
+  if (saved >= MaxLevel(upgradeButton->upgradeType)) return;  // the record's bound for this level
   const int price = upgradeButton->price();
   if (gameStat->currentCoin < price) return;
   gameStat->currentCoin -= price;
-  Save().coin -= price;
-  std::int32_t& saved = SavedLevel(upgradeButton->upgradeType);
+  Save().AddCoins(-price);
   saved += 1;
   upgradeButton->level = saved + 1;
   switch (upgradeButton->upgradeType) {

@@ -194,15 +194,15 @@ void GameMain::FinishedPhaseLoading() {
 void GameMain::OnGameCleared() {
   masterSystem->gameEvent()->onVribrate(HapticsType::Success);
   SaveData& save = Singleton::instance->saveData;
-  save.coin += 100;
-  save.stageLevel += 1;
+  save.AddCoins(100);
+  save.AdvanceStage();
   SaveRecord();
   if (gameStat.gameClearUI) gameStat.gameClearUI->sceneObject()->SetActive(true);
 }
 
 void GameMain::OnGameOvered() {
   masterSystem->gameEvent()->onVribrate(HapticsType::Medium);
-  Singleton::instance->saveData.coin += 50;
+  Singleton::instance->saveData.AddCoins(50);
   SaveRecord();
   if (gameStat.gameOverUI) gameStat.gameOverUI->sceneObject()->SetActive(true);
 }

@@ -1,6 +1,8 @@
 // SaveData's JSON form, and loading it from the store without ever losing an unreadable save.
 #include "game/frame/save_data.hpp"
 
+#include <algorithm>
+
 #include "engine/core/log.hpp"
 #include "engine/storage/json_record.hpp"
 #include "engine/storage/key_value_store.hpp"
@@ -11,32 +13,54 @@ namespace {
 struct Field {
   const char* name;
   std::int32_t SaveData::*member;
+  std::int32_t max;  // every member is at least 0
 };
 // Declaration order, which is the stored order.
 constexpr Field kFields[] = {
-    {"stageLevel", &SaveData::stageLevel}, {"scaleLevel", &SaveData::scaleLevel},
-    {"timerLevel", &SaveData::timerLevel}, {"pointLevel", &SaveData::pointLevel},
-    {"coin", &SaveData::coin},
+    {"stageLevel", &SaveData::stageLevel, SaveData::kMaxStageLevel},
+    {"scaleLevel", &SaveData::scaleLevel, SaveData::kMaxScaleLevel},
+    {"timerLevel", &SaveData::timerLevel, SaveData::kMaxUpgradeLevel},
+    {"pointLevel", &SaveData::pointLevel, SaveData::kMaxUpgradeLevel},
+    {"coin", &SaveData::coin, SaveData::kMaxCoin},
 };
 
-// Fills `out` with every member that decodes; false (with `whyNot`) if anything did not.
-// `isObject` tells whether the text was a JSON object at all.
+// Fills `out` with every member that decodes, a member out of range set to the nearest bound;
+// false (with `whyNot`) if anything did not decode or was out of range. `isObject` tells
+// whether the text was a JSON object at all.
 bool Decode(std::string_view text, SaveData& out, std::string* whyNot, bool* isObject = nullptr) {
   const std::optional<engine::json::Object> object = engine::json::ParseObject(text, whyNot);
   if (isObject) *isObject = object.has_value();
   if (!object) return false;
   bool whole = true;
+  auto fault = [&](const std::string& why) {
+    if (whyNot) *whyNot += (whole ? "" : "; ") + why;
+    whole = false;
+  };
   for (const Field& f : kFields) {
     std::string why;
-    if (engine::json::ReadInt32(*object, f.name, out.*f.member, &why) == engine::json::Member::Invalid) {
-      if (whyNot) *whyNot += (whole ? "" : "; ") + why;
-      whole = false;
+    std::int32_t& value = out.*f.member;
+    if (engine::json::ReadInt32(*object, f.name, value, &why) == engine::json::Member::Invalid) {
+      fault(why);
+    } else if (value < 0 || value > f.max) {
+      const std::int32_t repaired = std::clamp<std::int32_t>(value, 0, f.max);
+      fault("member \"" + std::string(f.name) + "\" is " + std::to_string(value) + ", outside 0 to " +
+            std::to_string(f.max) + ", taken as " + std::to_string(repaired));
+      value = repaired;
     }
   }
   return whole;
 }
 
 }  // namespace
+
+void SaveData::AddCoins(std::int32_t amount) {
+  coin = static_cast<std::int32_t>(
+      std::clamp<std::int64_t>(std::int64_t{coin} + amount, 0, std::int64_t{kMaxCoin}));
+}
+
+void SaveData::AdvanceStage() {
+  if (stageLevel < kMaxStageLevel) ++stageLevel;
+}
 
 std::string SaveData::ToJson() const {
   engine::json::Object j;

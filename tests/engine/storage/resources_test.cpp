@@ -133,7 +133,7 @@ TEST(Resources, MissingOrMalformedAssetsGiveNullAndOneLogLine) {
   std::filesystem::create_directory(dir.path() / "folder.json");
   struct Case { const char* path; const char* why; };
   const Case cases[] = {
-      {"absent", "no such asset file"},     {"broken", "parse error"},
+      {"absent", "no such asset file"},     {"broken", "line 1, column 12"},
       {"wrong_type", "\"figures\""},        {"no_member", "missing"},
       {"array", ""},                        {"folder", "no such asset file"},
   };

@@ -8,6 +8,7 @@
 #include "engine/storage/json_record.hpp"
 #include "engine/storage/resources.hpp"
 #include "game/ads/ad_settings.hpp"
+#include "tests/engine/storage/temp_dir.hpp"
 
 namespace {
 
@@ -35,6 +36,34 @@ TEST(AdSettings, DecodesItsMembersAndRefusesWrongOnes) {
     if (settings) EXPECT_EQ(settings->mediationAndroidAppKey, c.androidKey);
     else EXPECT_NE(why.find(c.why), std::string::npos) << why;
   }
+}
+
+// A damaged settings file gives the defaults and one short log line that names the file and
+// never quotes a key.
+TEST(AdSettings, HostileFilesGiveTheDefaultsAndAShortMessage) {
+  const std::filesystem::path root = std::filesystem::temp_directory_path() / "sinkhole_ad_settings_hostile_test";
+  std::filesystem::remove_all(root);
+  std::filesystem::create_directories(root);
+  engine::Resources resources(root);
+  struct Case { std::string text; const char* why; const char* notSaid; };
+  const Case cases[] = {
+      {"{\"mediationAndroidAppKey\":" + std::string(70'000, '[') + std::string(70'000, ']') + "}", "nested deeper", "[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[["},
+      {"{\"" + std::string(100'000, 'k') + "\": \"v\"}", "unknown member", "kkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkk"},
+      {R"({"mediationIOSAppKey": 73313})", "should be a string", "73313"},
+      {"{\n\"mediationIOSAppKey\": \"k\",\n}", "line 3, column 1", "\"k\""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text.substr(0, 60));
+    std::ofstream(root / "AdSettings.json", std::ios::trunc) << c.text;
+    storage_test::LogCapture log;
+    EXPECT_EQ(Mallow::LoadAdSettings(resources).mediationIOSAppKey, "");
+    ASSERT_EQ(log.lines.size(), 1u);
+    EXPECT_NE(log.lines[0].text.find("AdSettings"), std::string::npos) << log.lines[0].text;
+    EXPECT_NE(log.lines[0].text.find(c.why), std::string::npos) << log.lines[0].text.substr(0, 400);
+    EXPECT_EQ(log.lines[0].text.find(c.notSaid), std::string::npos) << log.lines[0].text.substr(0, 400);
+    EXPECT_LT(log.lines[0].text.size(), 400u);
+  }
+  std::filesystem::remove_all(root);
 }
 
 TEST(AdSettings, ABuildWithoutTheFileHasNoKeysAndOneWithItReadsThem) {

@@ -79,6 +79,18 @@ TEST_F(HoleGrowth, OneBigFigureStepsOnceAndCarriesTheSurplus) {
   EXPECT_FLOAT_EQ(gauge(), 8.0f / 20.0f);
 }
 
+TEST_F(HoleGrowth, TheHoleStopsGrowingAtTheTopSizeTheSaveRecordHolds) {
+  save().scaleLevel = Mallow::SaveData::kMaxScaleLevel - 1;
+  BootRecording();
+  EXPECT_FLOAT_EQ(system().maxItem, 10.0f * Mallow::SaveData::kMaxScaleLevel);
+  for (int i = 0; i < 3; ++i) bus().onGetPoint(1'000'000);
+  EXPECT_EQ(save().scaleLevel, Mallow::SaveData::kMaxScaleLevel);
+  EXPECT_EQ(scaleUps, 1);
+  EXPECT_EQ(vibrations.size(), 3u);  // every figure still counts
+  EXPECT_GE(gauge(), 1.0f);          // shown full from then on
+  EXPECT_TRUE(std::isfinite(holeComponent->radius));
+}
+
 TEST_F(HoleGrowth, ASizeStepRebuildsTheOpeningAtOnce) {
   BootRecording();
   EXPECT_FALSE(system().generateMesh);

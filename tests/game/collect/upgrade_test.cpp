@@ -128,6 +128,29 @@ TEST_F(Upgrades, TheTopLevelIsShownAsMaxAndCannotBeBought) {
   EXPECT_EQ(vibrations.size(), 1u);
 }
 
+// A purchase never takes a level past what the save record holds, nor the coins below 0 or a
+// price past 32 bits, whatever the button is told.
+TEST_F(Upgrades, PurchasesStayWithinTheSaveRecordsBounds) {
+  save().timerLevel = Mallow::SaveData::kMaxUpgradeLevel;
+  save().scaleLevel = Mallow::SaveData::kMaxScaleLevel;
+  save().coin = Mallow::SaveData::kMaxCoin;
+  BootRecording();
+  for (UpgradeType type : {UpgradeType::Timer, UpgradeType::Scale}) {
+    UpgradeButton* offer = Offer(type);
+    offer->level = 10;  // as if still sold
+    System<UpgradeSystem>()->OnSelectedUpgradeType(offer);
+  }
+  EXPECT_EQ(save().timerLevel, Mallow::SaveData::kMaxUpgradeLevel);
+  EXPECT_EQ(save().scaleLevel, Mallow::SaveData::kMaxScaleLevel);
+  EXPECT_EQ(save().coin, Mallow::SaveData::kMaxCoin);
+  EXPECT_TRUE(vibrations.empty());
+
+  UpgradeButton* point = Offer(UpgradeType::Point);
+  point->level = 2'000'000;
+  point->comsumePoint = 1'000'000;
+  EXPECT_EQ(point->price(), 2147483647);
+}
+
 TEST_F(Upgrades, OpeningShowsARandomChoiceWithoutRepeats) {
   Boot();
   for (int picks : {0, 1, 2, 3, 5}) {

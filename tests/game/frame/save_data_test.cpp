@@ -21,7 +21,9 @@ TEST(SaveData, StoredTextIsExact) {
   const SaveData played{3, 2, 1, 4, -2147483647 - 1};
   EXPECT_EQ(played.ToJson(),
             R"({"stageLevel":3,"scaleLevel":2,"timerLevel":1,"pointLevel":4,"coin":-2147483648})");
-  EXPECT_EQ(SaveData::FromJson(played.ToJson()), played);
+  const SaveData top{SaveData::kMaxStageLevel, SaveData::kMaxScaleLevel, SaveData::kMaxUpgradeLevel,
+                     SaveData::kMaxUpgradeLevel, SaveData::kMaxCoin};
+  EXPECT_EQ(SaveData::FromJson(top.ToJson()), top);
 }
 
 TEST(SaveData, FromJsonTakesMembersByName) {
@@ -32,7 +34,7 @@ TEST(SaveData, FromJsonTakesMembersByName) {
       {R"({"stageLevel":7,"scaleLevel":2,"timerLevel":1,"coin":250})", {7, 2, 1, 0, 250}},
       {R"({"coin":5,"pointLevel":4,"stageLevel":1})", {1, 0, 0, 4, 5}},
       {R"({"stageLevel":2,"name":"x","extra":[1,{}],"coins":9})", {2, 0, 0, 0, 0}},
-      {" {\n \"coin\" : 2147483647 } ", {0, 0, 0, 0, 2147483647}},
+      {" {\n \"coin\" : 1000000000 } ", {0, 0, 0, 0, 1000000000}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -62,6 +64,44 @@ TEST(SaveData, FromJsonRefusesWhatItCannotDecode) {
     EXPECT_EQ(SaveData::FromJson(c.text, &why), std::nullopt);
     EXPECT_NE(why.find(c.why), std::string::npos) << why;
   }
+}
+
+// Every member's edges: 0 and its top are taken, one past either and the 32-bit ends are not.
+TEST(SaveData, FromJsonRefusesMembersOutsideWhatTheGameProduces) {
+  const std::pair<const char*, std::int32_t> tops[] = {
+      {"stageLevel", SaveData::kMaxStageLevel}, {"scaleLevel", SaveData::kMaxScaleLevel},
+      {"timerLevel", SaveData::kMaxUpgradeLevel}, {"pointLevel", SaveData::kMaxUpgradeLevel},
+      {"coin", SaveData::kMaxCoin}};
+  for (const auto& [name, top] : tops) {
+    for (const std::int64_t v : {std::int64_t{0}, std::int64_t{top}}) {
+      const std::string text = "{\"" + std::string(name) + "\":" + std::to_string(v) + "}";
+      EXPECT_TRUE(SaveData::FromJson(text)) << text;
+    }
+    for (const std::int64_t v : {std::int64_t{-1}, std::int64_t{top} + 1, std::int64_t{-2147483647 - 1}, std::int64_t{2147483647}}) {
+      const std::string text = "{\"" + std::string(name) + "\":" + std::to_string(v) + "}";
+      std::string why;
+      EXPECT_EQ(SaveData::FromJson(text, &why), std::nullopt) << text;
+      EXPECT_NE(why.find("\"" + std::string(name) + "\" is " + std::to_string(v) + ", outside 0 to " + std::to_string(top)),
+                std::string::npos) << why;
+    }
+  }
+}
+
+TEST(SaveData, CoinsAndStageStayWithinTheirBoundsAsTheGameAddsToThem) {
+  SaveData s{SaveData::kMaxStageLevel - 1, 0, 0, 0, SaveData::kMaxCoin - 60};
+  s.AddCoins(50);
+  EXPECT_EQ(s.coin, SaveData::kMaxCoin - 10);
+  s.AddCoins(100);
+  EXPECT_EQ(s.coin, SaveData::kMaxCoin);
+  s.AddCoins(2147483647);
+  EXPECT_EQ(s.coin, SaveData::kMaxCoin);
+  s.AddCoins(-2147483647 - 1);
+  EXPECT_EQ(s.coin, 0);
+  s.AdvanceStage();
+  EXPECT_EQ(s.stageLevel, SaveData::kMaxStageLevel);
+  s.AdvanceStage();
+  EXPECT_EQ(s.stageLevel, SaveData::kMaxStageLevel);
+  EXPECT_TRUE(SaveData::FromJson(s.ToJson()));
 }
 
 class SaveStore : public ::testing::Test {
@@ -95,15 +135,22 @@ TEST_F(SaveStore, RecordWithoutPointLevelKeepsTheRest) {
 }
 
 TEST_F(SaveStore, UnreadableRecordIsBackedUpBeforeAnythingOverwritesIt) {
-  struct Case { const char* text; SaveData loaded; const char* why; };
+  struct Case { std::string text; SaveData loaded; const char* why; };
   const Case cases[] = {
       {"{\"stageLevel\":3,\"coin\":", {}, "not valid JSON"},
       {"[3,0,0,0,100]", {}, "not an object"},
       {R"({"stageLevel":3,"scaleLevel":1,"coin":"lots"})", {3, 1, 0, 0, 0}, "\"coin\""},
       {R"({"stageLevel":3,"timerLevel":1.5,"coin":99999999999})", {3, 0, 0, 0, 0}, "32-bit"},
+      // Nested past the parser's bound: refused without recursing, a fresh record.
+      {"{\"coin\":" + std::string(70'000, '[') + std::string(70'000, ']') + ",\"stageLevel\":5}", {}, "nested deeper"},
+      // Out of range: the nearest value the game can produce, the rest kept.
+      {R"({"stageLevel":4,"timerLevel":-9,"coin":120})", {4, 0, 0, 0, 120}, "\"timerLevel\" is -9, outside 0 to 9, taken as 0"},
+      {R"({"stageLevel":2147483647,"scaleLevel":101,"timerLevel":2147483647,"pointLevel":10,"coin":-5})",
+       {SaveData::kMaxStageLevel, SaveData::kMaxScaleLevel, SaveData::kMaxUpgradeLevel, SaveData::kMaxUpgradeLevel, 0},
+       "\"pointLevel\" is 10"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.text);
+    SCOPED_TRACE(c.text.substr(0, 80));
     ASSERT_TRUE(store.SetString("GameSave", c.text));
     LogCapture log;
     EXPECT_EQ(SaveData::LoadOrNew(store, "GameSave"), c.loaded);
@@ -112,6 +159,7 @@ TEST_F(SaveStore, UnreadableRecordIsBackedUpBeforeAnythingOverwritesIt) {
     ASSERT_EQ(log.Count(Level::Warning), 1);
     EXPECT_NE(log.lines[0].text.find(c.why), std::string::npos) << log.lines[0].text;
     EXPECT_NE(log.lines[0].text.find("GameSave.unreadable"), std::string::npos) << log.lines[0].text;
+    EXPECT_LT(log.lines[0].text.size(), 600u) << "the warning quotes no more than excerpts";
 
     // The stage-end save replaces the record; the unreadable text stays in its backup.
     ASSERT_TRUE(c.loaded.Store(store, "GameSave"));
