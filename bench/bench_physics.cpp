@@ -1,9 +1,16 @@
 // The per-frame physics costs of the collect phase: rebuilding the ground's collision mesh
 // around a moving hole, and one fixed step with 300 figures resting or moving; the rebuild
-// counts its heap allocations.
+// counts its heap allocations. Beside them: the engine's step against bare Bullet stepping the
+// same bodies on the same ground (the ratio is the engine's overhead), and taking a whole crowd
+// out of the world at once, as the end of the collect phase does.
 #include <benchmark/benchmark.h>
 
+#include <btBulletDynamicsCommon.h>
+
+#include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <memory>
 #include <vector>
 
 #include "engine/physics/physics_world.hpp"
@@ -24,13 +31,22 @@ struct Field {
   FrameLoop loop;
   PhysicsWorld world{loop.runtime()};
   Scene* scene = loop.scenes().CreateScene("Bench");
-  sinkhole::test::OpeningGround ground{*scene};
+  sinkhole::test::OpeningGround ground;
   std::vector<Rigidbody*> figures;
 
-  explicit Field(int figureCount) {
+  // Up to 300 figures stand 1 m apart in rows of 20 on the 24 x 18 ground and settle until they
+  // sleep; a larger crowd stands on a grid as wide as the ground allows (a 60 x 60 ground from
+  // 1,000 figures on), placed asleep when `placedAsleep`, else settled too.
+  explicit Field(int figureCount, bool placedAsleep = false)
+      : ground(*scene, figureCount > 300 ? Vec2(30.0f, 30.0f) : Vec2(12.0f, 9.0f)) {
+    const float spacing = figureCount > 300 ? std::min(1.0f, 56.0f / std::ceil(std::sqrt(float(figureCount)))) : 1.0f;
+    const int columns = figureCount > 300 ? static_cast<int>(std::ceil(std::sqrt(float(figureCount)))) : 20;
+    const Vec2 first = figureCount > 300 ? Vec2(-0.5f * spacing * float(columns - 1)) : Vec2(-9.5f, -7.0f);
     for (int i = 0; i < figureCount; ++i) {
-      const Vec3 at(-9.5f + float(i % 20), 0.0f, -7.0f + float(i / 20));
-      figures.push_back(sinkhole::test::AddStandingFigure(*scene, at)->GetBehaviour<Rigidbody>());
+      const Vec3 at(first.x + spacing * float(i % columns), 0.0f, first.y + spacing * float(i / columns));
+      Rigidbody* rb = sinkhole::test::AddStandingFigure(*scene, at)->GetBehaviour<Rigidbody>();
+      rb->SetStartAsleep(placedAsleep);
+      figures.push_back(rb);
     }
     CutHole(Vec2(-40.0f, 0.0f), 2.0f);
     for (int i = 0; i < 600 && !AllSleeping(); ++i) world.Step();
@@ -87,8 +103,108 @@ void BM_Step300Awake(benchmark::State& state) {
   state.counters["manifolds"] = field.world.stats().manifolds;
 }
 
+// The same ground and standing capsules in a Bullet world of their own, with nothing of the
+// engine around it: what Bullet alone costs for the field.
+struct BareField {
+  btDefaultCollisionConfiguration config;
+  btCollisionDispatcher dispatcher{&config};
+  btDbvtBroadphase broadphase;
+  btSequentialImpulseConstraintSolver solver;
+  btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+  std::vector<btVector3> vertices;
+  std::vector<int> indices;
+  std::unique_ptr<btTriangleIndexVertexArray> mesh;
+  std::unique_ptr<btBvhTriangleMeshShape> groundShape;
+  std::unique_ptr<btCollisionObject> ground;
+  btCapsuleShape capsule{0.2f, 0.6f};  // radius 0.2, 1 end to end
+  std::vector<std::unique_ptr<btRigidBody>> figures;
+
+  // Copies the engine field's ground mesh (its x-y plane laid onto x-z) and figure places.
+  explicit BareField(const Field& f) {
+    world.setForceUpdateAllAabbs(false);
+    const Mesh& m = *f.ground.generated;
+    for (const Vec3& v : m.vertices) vertices.emplace_back(v.x, 0.0f, v.y);
+    indices.assign(m.triangles.begin(), m.triangles.end());
+    mesh = std::make_unique<btTriangleIndexVertexArray>(static_cast<int>(indices.size() / 3), indices.data(),
+                                                        3 * int(sizeof(int)), static_cast<int>(vertices.size()),
+                                                        &vertices[0][0], int(sizeof(btVector3)));
+    groundShape = std::make_unique<btBvhTriangleMeshShape>(mesh.get(), true, true);
+    ground = std::make_unique<btCollisionObject>();
+    ground->setCollisionShape(groundShape.get());
+    ground->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT);
+    world.addCollisionObject(ground.get());
+    btVector3 inertia;
+    capsule.calculateLocalInertia(1.0f, inertia);
+    for (const Rigidbody* rb : f.figures) {
+      const Vec3 p = rb->sceneObject()->transform().position();
+      btRigidBody::btRigidBodyConstructionInfo info(1.0f, nullptr, &capsule, inertia);
+      auto body = std::make_unique<btRigidBody>(info);
+      body->setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(p.x, p.y + 0.5f, p.z)));
+      body->setDamping(0.0f, 0.05f);
+      body->setAngularFactor(btVector3(0, 1, 0));
+      world.addRigidBody(body.get());
+      figures.push_back(std::move(body));
+    }
+  }
+  ~BareField() {
+    for (auto& b : figures) world.removeRigidBody(b.get());
+    world.removeCollisionObject(ground.get());
+  }
+};
+
+// Marching figures, as in step/N_awake: the engine's step (velocities set through the
+// rigidbodies) and bare Bullet's, interleaved, each timed on its own.
+void BM_EngineOverBullet(benchmark::State& state) {
+  const int count = static_cast<int>(state.range(0));
+  Field field(count);
+  BareField bare(field);
+  using Clock = std::chrono::steady_clock;
+  double engineSeconds = 0.0, bulletSeconds = 0.0;
+  int step = 0;
+  for (auto _ : state) {
+    const float dir = (step++ / 60) % 2 == 0 ? 1.0f : -1.0f;
+    const Clock::time_point t0 = Clock::now();
+    for (std::size_t i = 0; i < field.figures.size(); ++i)
+      field.figures[i]->SetVelocity(Vec3(dir * 0.8f, 0.0f, (i % 2 == 0 ? 0.3f : -0.3f) * dir));
+    field.world.Step();
+    const Clock::time_point t1 = Clock::now();
+    for (std::size_t i = 0; i < bare.figures.size(); ++i) {
+      btRigidBody& b = *bare.figures[i];
+      b.setLinearVelocity(btVector3(dir * 0.8f, b.getLinearVelocity().y(), (i % 2 == 0 ? 0.3f : -0.3f) * dir));
+      b.activate(true);
+    }
+    bare.world.stepSimulation(PhysicsWorld::kDefaultFixedTimeStep, 0, PhysicsWorld::kDefaultFixedTimeStep);
+    const Clock::time_point t2 = Clock::now();
+    engineSeconds += std::chrono::duration<double>(t1 - t0).count();
+    bulletSeconds += std::chrono::duration<double>(t2 - t1).count();
+  }
+  const double n = double(state.iterations());
+  state.counters["engine_us"] = engineSeconds / n * 1e6;
+  state.counters["bullet_us"] = bulletSeconds / n * 1e6;
+  state.counters["ratio"] = bulletSeconds > 0.0 ? engineSeconds / bulletSeconds : 0.0;
+}
+
+// A whole crowd leaves the world in one frame (the end of the collect phase): every figure is
+// deactivated, then one step. Linear in the crowd when each removal is O(1).
+void BM_RemoveCrowd(benchmark::State& state) {
+  const int count = static_cast<int>(state.range(0));
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto field = std::make_unique<Field>(count, true);
+    state.ResumeTiming();
+    for (Rigidbody* rb : field->figures) rb->sceneObject()->SetActive(false);
+    field->world.Step();
+    state.PauseTiming();
+    field.reset();
+    state.ResumeTiming();
+  }
+  state.counters["figures"] = count;
+}
+
 }  // namespace
 
+BENCHMARK(BM_EngineOverBullet)->Name("step_over_bare_bullet")->Arg(300)->Arg(1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RemoveCrowd)->Name("remove_crowd")->Arg(1000)->Arg(3000)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GroundRebuild)->Name("ground_rebuild")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_GroundRebuildWith300Resting)->Name("ground_rebuild/300_resting")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Step300Resting)->Name("step/300_resting")->Unit(benchmark::kMicrosecond);

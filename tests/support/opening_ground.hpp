@@ -23,13 +23,14 @@ struct OpeningGround {
   engine::MeshCollider* groundMesh = nullptr;
   std::unique_ptr<engine::Mesh> generated;
 
-  // Adds the objects "Ground2D" and "GroundMesh" to `scene`; there is no opening until CutHole.
-  explicit OpeningGround(engine::Scene& scene) {
+  // Adds the objects "Ground2D" and "GroundMesh" to `scene`, the ground 2 * halfSize wide and
+  // deep around the origin; there is no opening until CutHole.
+  explicit OpeningGround(engine::Scene& scene, engine::Vec2 halfSize = {12.0f, 9.0f}) {
     engine::SceneObject* flat = scene.CreateObject("Ground2D");
     flat->transform().SetLocalScale(engine::Vec3(kGroundScaleDivisor));
     ground2D = flat->AddBehaviour<engine::PolygonCollider2D>();
     ground2D->SetPathCount(2);
-    const float hx = 12.0f / kGroundScaleDivisor, hz = 9.0f / kGroundScaleDivisor;
+    const float hx = halfSize.x / kGroundScaleDivisor, hz = halfSize.y / kGroundScaleDivisor;
     ground2D->SetPath(0, std::vector<engine::Vec2>{{-hx, -hz}, {hx, -hz}, {hx, hz}, {-hx, hz}});
     engine::SceneObject* solid = scene.CreateObject("GroundMesh");
     solid->transform().SetEulerAngles(engine::Vec3(90, 0, 0));  // the mesh's x-y plane onto x-z

@@ -41,6 +41,8 @@ struct Body {
   int layer = 0;
   bool trigger = false;
   std::size_t index = 0;  // in WorldImpl::bodies
+  // The proxies this body has a broadphase pair with, kept by PairIndex (not for static bodies).
+  std::vector<btBroadphaseProxy*> pairedWith;
 
   bool isRigid() const { return kind == BodyKind::Dynamic || kind == BodyKind::Kinematic; }
   btRigidBody* rigid() const { return isRigid() ? static_cast<btRigidBody*>(object.get()) : nullptr; }

@@ -32,7 +32,8 @@ WorldImpl::WorldImpl(PhysicsWorld& o)
     : owner(o),
       config(std::make_unique<btDefaultCollisionConfiguration>()),
       dispatcher(std::make_unique<btCollisionDispatcher>(config.get())),
-      broadphase(std::make_unique<btDbvtBroadphase>()),
+      pairs(std::make_unique<PairIndex>()),
+      broadphase(std::make_unique<btDbvtBroadphase>(pairs.get())),
       solver(std::make_unique<btSequentialImpulseConstraintSolver>()),
       world(std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(),
                                                       solver.get(), config.get())) {
@@ -61,6 +62,7 @@ WorldImpl::~WorldImpl() {
   world.reset();
   solver.reset();
   broadphase.reset();
+  pairs.reset();
   dispatcher.reset();
   config.reset();
 }

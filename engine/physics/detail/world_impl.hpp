@@ -12,6 +12,7 @@
 
 #include "engine/physics/detail/body.hpp"
 #include "engine/physics/detail/contact_tracker.hpp"
+#include "engine/physics/detail/pair_index.hpp"
 #include "engine/physics/layer_mask.hpp"
 #include "engine/physics/physics_world.hpp"
 
@@ -68,6 +69,7 @@ struct WorldImpl {
   PhysicsWorld& owner;
   std::unique_ptr<btDefaultCollisionConfiguration> config;
   std::unique_ptr<btCollisionDispatcher> dispatcher;
+  std::unique_ptr<PairIndex> pairs;  // the broadphase's pair cache; outlives it
   std::unique_ptr<btDbvtBroadphase> broadphase;
   std::unique_ptr<btSequentialImpulseConstraintSolver> solver;
   std::unique_ptr<btDiscreteDynamicsWorld> world;
