@@ -22,6 +22,8 @@ class HoleComponent;
 
 namespace content::stage {
 
+class LevelReadout;
+
 // What a built scene keeps alive besides its scene objects: the templates kept out of play and
 // the meshes and materials that renderers share. Dropped with the scene.
 class StageAssets : public engine::Behaviour<StageAssets> {
@@ -47,6 +49,7 @@ struct StageBuild {
   StageAssets& assets;
   Mallow::GameStat& stat;
   HoleComponent* hole = nullptr;  // set by BuildHole; the panels add its gauges
+  LevelReadout* levelReadout = nullptr;  // set by BuildPanels; given the GameMain last
 };
 
 // A renderer of `mesh` in `color` on `object`.

@@ -7,6 +7,7 @@
 #include "content/game/low_poly_meshes.hpp"
 #include "content/game/stage_build.hpp"
 #include "engine/animation/animation_controller.hpp"
+#include "engine/physics/mesh_collider.hpp"
 #include "engine/physics/primitive_colliders.hpp"
 #include "engine/physics/rigidbody.hpp"
 #include "engine/ui/rect_transform.hpp"
@@ -139,6 +140,7 @@ Mallow::EntityComponent* BuildLabelEffect(StageBuild& b, const char* name, const
   auto* motion = object->AddBehaviour<EffectMotion>();
   motion->label = t;
   motion->lifetime = lifetime;
+  motion->ground = b.stat.groundMeshCollider ? b.stat.groundMeshCollider->sceneObject() : nullptr;
   auto* entity = object->AddBehaviour<Mallow::EntityComponent>();
   entity->Add<Mallow::LifeTimeComponent>()->lifetime = lifetime;
   b.assets.Keep(std::move(object));
@@ -160,6 +162,7 @@ void BuildTemplates(StageBuild& b) {
   engine::Text* label = nullptr;
   Mallow::EntityComponent* point =
       BuildLabelEffect(b, "PointEffect", "+0", 64, engine::Vec4(1.0f, 0.95f, 0.4f, 1.0f), kPointEffectLifetime, &label);
+  point->sceneObject()->GetBehaviour<EffectMotion>()->spread = 70.0f;
   auto* pointEffect = point->Add<GetPointEffectComponent>();
   pointEffect->pointText = label;
   pointEffect->rootTransform = &point->transform();

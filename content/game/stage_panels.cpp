@@ -3,6 +3,7 @@
 #include <string>
 
 #include "content/game/stage_build.hpp"
+#include "content/game/stage_readouts.hpp"
 #include "engine/scene/scene.hpp"
 #include "engine/scene/scene_object.hpp"
 #include "engine/ui/button.hpp"
@@ -36,6 +37,20 @@ constexpr int kFadeSortingOrder = 100;
 constexpr int kClearReward = 100;  // what GameMain pays for a cleared and for a lost stage
 constexpr int kOverReward = 50;
 
+// The top band of the screen (timer, growth gauge, coins, level) in reference units. Its
+// pieces sit side by side without overlapping, and none of them catches a touch, so a drag
+// that starts there steers the hole like one anywhere else.
+constexpr float kTopMargin = 40.0f;
+constexpr float kPillHeight = 100.0f;
+
+// A HUD image: drawn, but touches go through it.
+engine::Image* AddHudImage(SceneObject* o, const Vec4& color, float cornerRadius) {
+  auto* image = o->AddBehaviour<engine::Image>(color);
+  image->cornerRadius = cornerRadius;
+  image->raycastTarget = false;
+  return image;
+}
+
 // A rectangle under `parent`, anchored at `anchor` (0..1 of the parent), of `size` canvas units.
 SceneObject* AddRect(SceneObject* parent, const std::string& name, Vec2 anchor, Vec2 position, Vec2 size) {
   SceneObject* o = parent->AddChild(name);
@@ -68,16 +83,20 @@ engine::Button* AddButton(SceneObject* parent, const std::string& name, const st
 }
 
 void BuildHoleGauges(StageBuild& c, SceneObject* canvas) {
-  SceneObject* timer = AddRect(canvas, "Timer", {0.5f, 1.0f}, {0, -140}, {420, 90});
-  timer->AddBehaviour<engine::Image>(kPanelColor)->cornerRadius = 20.0f;
+  // Between the level pill (x 30..310) and the coin pill (x 760..1050).
+  SceneObject* timer = AddRect(canvas, "Timer", {0.5f, 1.0f}, {0, -kTopMargin - 45.0f}, {420, 90});
+  AddHudImage(timer, kPanelColor, 20.0f);
   SceneObject* fill = AddStretch(timer, "Fill");
-  auto* countDown = fill->AddBehaviour<engine::Image>(Vec4(0.95f, 0.35f, 0.30f, 0.8f));
+  auto* countDown = AddHudImage(fill, Vec4(0.95f, 0.35f, 0.30f, 0.8f), 0.0f);
   engine::Text* countDownText = AddLabel(timer, "Seconds", "", 56);
   // The growth gauge hangs under the timer, so both go when the hole's system hides the timer.
-  SceneObject* gauge = AddRect(timer, "Growth", {0.5f, 0.0f}, {0, -50}, {420, 36});
-  gauge->AddBehaviour<engine::Image>(kPanelColor)->cornerRadius = 12.0f;
-  auto* growth = AddStretch(gauge, "Fill")->AddBehaviour<engine::Image>(kGaugeColor);
+  SceneObject* gauge = AddRect(timer, "Growth", {0.5f, 0.0f}, {0, -40}, {420, 50});
+  AddHudImage(gauge, kPanelColor, 14.0f);
+  auto* growth = AddHudImage(AddStretch(gauge, "Fill"), kGaugeColor, 0.0f);
   growth->fillAmount = 0.0f;
+  auto* readout = gauge->AddBehaviour<GrowthReadout>();
+  readout->gauge = growth;
+  readout->label = AddLabel(gauge, "Next", "", 30);
   if (c.hole) {
     c.hole->timerRoot = timer;
     c.hole->countDownText = countDownText;
@@ -154,18 +173,24 @@ void BuildPanels(StageBuild& c) {
   SceneObject* canvasObject = c.scene.CreateObject("Canvas");
   canvasObject->AddBehaviour<engine::Canvas>();
 
-  SceneObject* play = AddStretch(canvasObject, "GamePlay");
-  auto* gamePlay = play->AddBehaviour<GamePlayUI>();
-  SceneObject* coins = AddRect(play, "Coins", {1.0f, 1.0f}, {-190, -90}, {320, 100});
-  coins->AddBehaviour<engine::Image>(kPanelColor)->cornerRadius = 40.0f;
-  SceneObject* coin = AddRect(coins, "Icon", {0.0f, 0.5f}, {50, 0}, {64, 64});
-  coin->AddBehaviour<engine::Image>(Vec4(1.0f, 0.80f, 0.15f, 1.0f))->cornerRadius = 32.0f;
-  gamePlay->coinText = AddLabel(AddRect(coins, "Amount", {0.5f, 0.5f}, {35, 0}, {220, 100}), "Text", "0", 60);
-  c.stat.gamePlayUI = gamePlay;
-
   BuildHoleGauges(c, canvasObject);
   BuildUpgradePanel(c, canvasObject);
   BuildAttackPanel(c, canvasObject);
+
+  // After the upgrade and attack panels, so that the "+" and "SIZE UP!" labels the game puts
+  // under it draw over them; the end panels still cover it.
+  SceneObject* play = AddStretch(canvasObject, "GamePlay");
+  auto* gamePlay = play->AddBehaviour<GamePlayUI>();
+  SceneObject* coins = AddRect(play, "Coins", {1.0f, 1.0f}, {-180, -kTopMargin - 0.5f * kPillHeight}, {290, kPillHeight});
+  AddHudImage(coins, kPanelColor, 40.0f);
+  AddHudImage(AddRect(coins, "Icon", {0.0f, 0.5f}, {48, 0}, {64, 64}), Vec4(1.0f, 0.80f, 0.15f, 1.0f), 32.0f);
+  // Right of the icon, wide enough for five digits.
+  gamePlay->coinText = AddLabel(AddRect(coins, "Amount", {0.0f, 0.5f}, {183, 0}, {190, kPillHeight}), "Text", "0", 52);
+  SceneObject* levelPill = AddRect(play, "Level", {0.0f, 1.0f}, {170, -kTopMargin - 0.5f * kPillHeight}, {280, kPillHeight});
+  AddHudImage(levelPill, kPanelColor, 40.0f);
+  c.levelReadout = levelPill->AddBehaviour<LevelReadout>();
+  c.levelReadout->label = AddLabel(levelPill, "Text", "", 48);
+  c.stat.gamePlayUI = gamePlay;
 
   engine::Button* next = BuildEndPanel(canvasObject, "GameClear", "STAGE CLEAR", "NEXT", kClearReward);
   auto* clearUI = next->sceneObject()->parent()->AddBehaviour<GameClearUI>();

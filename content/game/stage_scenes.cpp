@@ -3,6 +3,7 @@
 
 #include "content/game/low_poly_meshes.hpp"
 #include "content/game/stage_build.hpp"
+#include "content/game/stage_readouts.hpp"
 #include "engine/core/log.hpp"
 #include "engine/physics/primitive_colliders.hpp"
 #include "engine/scene/runtime.hpp"
@@ -87,6 +88,8 @@ void BuildGameScene(engine::Scene& scene) {
   main->sceneName = kGameScene;
   main->attackSceneName = kAttackScene;
   main->gameStat = std::move(stat);
+  root->AddBehaviour<SizeRuleMarks>()->main = main;
+  if (b.levelReadout) b.levelReadout->main = main;
 }
 
 }  // namespace content::stage

@@ -8,6 +8,7 @@
 #include <random>
 
 #include "content/game/game_data.hpp"
+#include "content/game/stage_readouts.hpp"
 #include "content/game/stage_scenes.hpp"
 #include "engine/animation/animation_controller.hpp"
 #include "engine/animation/animation_system.hpp"
@@ -24,6 +25,8 @@
 #include "engine/ui/event_system.hpp"
 #include "engine/ui/rect_transform.hpp"
 #include "engine/ui/screen.hpp"
+#include "engine/ui/text.hpp"
+#include "game/battle/attack_ui.hpp"
 #include "game/battle/character_component.hpp"
 #include "game/collect/hole_component.hpp"
 #include "game/collect/upgrade_button.hpp"
@@ -32,6 +35,7 @@
 #include "game/frame/fade_layer.hpp"
 #include "game/frame/game_main.hpp"
 #include "game/frame/level.hpp"
+#include "game/frame/panels.hpp"
 #include "game/frame/singleton.hpp"
 
 namespace content::stage {
@@ -73,6 +77,22 @@ class GameSceneTest : public ::testing::Test {
     return main;
   }
   void Frame() { loop_.Frame(1.0f / 60.0f); }
+  // A stage whose only level holds `figures`, played from `save` (the stored record).
+  Mallow::GameMain* BootWith(std::vector<LevelDef::Figure> figures, const std::string& save) {
+    auto data = std::make_shared<GameData>(*data_);
+    data->levels.resize(1);
+    data->levels[0].figures = std::move(figures);
+    SetGameData(data);
+    delete Mallow::Singleton::instance;  // the preload reads the save again
+    Mallow::Singleton::instance = nullptr;
+    EXPECT_TRUE(store_.SetString("GameSave", save));
+    return Boot();
+  }
+  engine::Rect PixelRect(const char* path) {
+    engine::SceneObject* o = loop_.scenes().Find(path);
+    EXPECT_NE(o, nullptr) << path;
+    return o ? o->GetBehaviour<engine::RectTransform>()->pixelRect() : engine::Rect{};
+  }
   void Click(engine::Button* b) {
     const engine::Rect r = b->sceneObject()->GetBehaviour<engine::RectTransform>()->pixelRect();
     const engine::Vec2 at(r.centerX(), r.centerY());
@@ -205,6 +225,113 @@ TEST_F(GameSceneTest, TheOpeningIsDrawnFromTheFirstFrameWhileTheColliderWaits) {
   EXPECT_EQ(s.groundMeshCollider->sharedMesh(), collides);
 }
 
+// The top band's pieces never overlap (nor the coin icon and a five-digit amount), at portrait
+// and landscape sizes, and stay within the top 13% of a portrait screen.
+TEST_F(GameSceneTest, TheHudsPiecesDoNotOverlapAtAnySize) {
+  const struct { int w, h; } sizes[] = {{540, 960}, {1080, 1920}, {960, 540}};
+  for (const auto& size : sizes) {
+    SCOPED_TRACE(std::to_string(size.w) + "x" + std::to_string(size.h));
+    engine::Screen::SetSize(size.w, size.h);
+    Mallow::GameMain* main = BootWith(data_->levels[0].figures, R"({"stageLevel":0,"scaleLevel":0,"timerLevel":0,"pointLevel":0,"coin":99999})");
+    ASSERT_NE(main, nullptr);
+    Frame();
+    const std::pair<const char*, engine::Rect> pieces[] = {
+        {"Level", PixelRect("Canvas/GamePlay/Level")},       {"Timer", PixelRect("Canvas/Timer")},
+        {"Growth", PixelRect("Canvas/Timer/Growth")},        {"Coins", PixelRect("Canvas/GamePlay/Coins")},
+    };
+    const auto overlap = [](const engine::Rect& a, const engine::Rect& b) {
+      return a.x < b.xMax() && b.x < a.xMax() && a.y < b.yMax() && b.y < a.yMax();
+    };
+    for (std::size_t i = 0; i < std::size(pieces); ++i) {
+      const engine::Rect& r = pieces[i].second;
+      EXPECT_GT(r.width, 0.0f) << pieces[i].first;
+      EXPECT_TRUE(r.x >= 0 && r.xMax() <= size.w && r.yMax() <= size.h) << pieces[i].first << " on screen";
+      if (size.h > size.w) EXPECT_GE(r.y, 0.87f * size.h) << pieces[i].first << " in the top band";
+      for (std::size_t j = i + 1; j < std::size(pieces); ++j)
+        EXPECT_FALSE(overlap(r, pieces[j].second)) << pieces[i].first << " and " << pieces[j].first;
+    }
+    EXPECT_FALSE(overlap(PixelRect("Canvas/GamePlay/Coins/Icon"), PixelRect("Canvas/GamePlay/Coins/Amount")));
+    EXPECT_EQ(main->gameStat.gamePlayUI->coinText->text, "99999");
+    engine::SceneObject* level = loop_.scenes().Find("Canvas/GamePlay/Level/Text");
+    ASSERT_NE(level, nullptr);
+    EXPECT_EQ(level->GetBehaviour<engine::Text>()->text, "LEVEL 1");
+  }
+}
+
+// A drag that starts on the top band (timer, gauge, coins) steers the hole like any other, and
+// the figures the hole cannot take are dimmed until a size step lets it take them.
+TEST_F(GameSceneTest, TopBandDragsSteerAndTooBigFiguresAreMarkedUntilASizeStep) {
+  using Mallow::CharacterType;
+  Mallow::GameMain* main = BootWith({{CharacterType::Big, 4.0f, 6.0f}, {CharacterType::Mini, -4.0f, 6.0f}},
+                                    R"({"stageLevel":0,"scaleLevel":0,"timerLevel":0,"pointLevel":0,"coin":1000})");
+  ASSERT_NE(main, nullptr);
+  Mallow::GameStat& s = main->gameStat;
+  Frame();
+  engine::SceneObject* big = s.currentLevel->levelEntities[0]->sceneObject();
+  engine::SceneObject* mini = s.currentLevel->levelEntities[1]->sceneObject();
+  EXPECT_TRUE(SizeRuleMarks::Marked(*big));
+  EXPECT_FALSE(SizeRuleMarks::Marked(*mini));
+  UpgradeButton* size = nullptr;
+  for (UpgradeButton* b : s.upgradeUI->upgradeButtons)
+    if (b->upgradeType == UpgradeType::Scale) size = b;
+  ASSERT_NE(size, nullptr);
+  Click(size->button);
+  ASSERT_EQ(Mallow::Singleton::instance->saveData.scaleLevel, 1);
+  EXPECT_FALSE(SizeRuleMarks::Marked(*big)) << "the bigger hole takes it";
+
+  Click(s.upgradeUI->startButton);
+  ASSERT_TRUE(s.isStarted);
+  for (const char* path : {"Canvas/Timer", "Canvas/Timer/Growth", "Canvas/GamePlay/Coins"}) {
+    SCOPED_TRACE(path);
+    const engine::Rect r = PixelRect(path);
+    const engine::Vec2 at(r.centerX(), r.centerY());
+    const engine::Vec3 before = s.holeTransform->position();
+    input_.Push(engine::PointerEvent::MouseMove(at));
+    input_.Push(engine::PointerEvent::MouseDown(0, at));
+    Frame();
+    input_.Push(engine::PointerEvent::MouseMove(at + engine::Vec2(0.0f, -60.0f)));
+    for (int i = 0; i < 5; ++i) Frame();
+    input_.Push(engine::PointerEvent::MouseUp(0, at + engine::Vec2(0.0f, -60.0f)));
+    Frame();
+    EXPECT_LT(s.holeTransform->position().z, before.z - 0.1f) << "the drag moved the hole toward the screen's bottom";
+  }
+}
+
+// The "+" labels of the last figures are gone from the screen when the attack scene shows.
+TEST_F(GameSceneTest, CollectLabelsAreGoneWhenTheAttackSceneStarts) {
+  Mallow::GameMain* main = BootWith({{Mallow::CharacterType::Mini, 0.0f, -0.3f}},
+                                    R"({"stageLevel":0,"scaleLevel":0,"timerLevel":0,"pointLevel":0,"coin":0})");
+  ASSERT_NE(main, nullptr);
+  Mallow::GameStat& s = main->gameStat;
+  Click(s.upgradeUI->startButton);
+  const engine::Vec2 anchor(270.0f, 500.0f);
+  input_.Push(engine::PointerEvent::MouseMove(anchor));
+  input_.Push(engine::PointerEvent::MouseDown(0, anchor));
+  Frame();
+  input_.Push(engine::PointerEvent::MouseMove(anchor + engine::Vec2(0.0f, -40.0f)));
+  Frame();
+  input_.Push(engine::PointerEvent::MouseUp(0, anchor));
+  for (int i = 0; i < 120 && s.getCharacterTypes.empty(); ++i) Frame();
+  ASSERT_FALSE(s.getCharacterTypes.empty()) << "the only figure fell in";
+  const auto shownLabels = [&] {
+    int shown = 0;
+    for (engine::Text* t : s.gamePlayUI->sceneObject()->GetBehavioursInChildren<engine::Text>())
+      if (t->text.rfind("+", 0) == 0 && t->color.a > 0.0f) ++shown;
+    return shown;
+  };
+  EXPECT_GT(shownLabels(), 0) << "the label rises over the hole";
+  bool attackShown = false;
+  for (int i = 0; i < 300 && !attackShown; ++i) {
+    Frame();
+    attackShown = s.attackUI->sceneObject()->activeInHierarchy();
+  }
+  ASSERT_TRUE(attackShown);
+  // The panel shows at the end of the frame that set the attack phase up, under the opaque
+  // fade; from the first frame of the fade-in on, no label is left.
+  Frame();
+  EXPECT_EQ(shownLabels(), 0);
+}
+
 // A figure stands on the point under its feet and is as wide as it looks: it drops once its feet
 // are over the opening, even with its body over the rim, and one wider than the opening stays up,
 // sunk in against the rim, until the hole has grown. Real physics, one stage per case, with the
@@ -227,15 +354,8 @@ TEST_F(GameSceneTest, AFigureDropsWhenItsFeetAreOverTheOpeningAndNotWhenItIsTooB
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    auto data = std::make_shared<GameData>(*data_);
-    data->levels.resize(1);
-    data->levels[0].figures = {{c.kind, c.x, 0.0f}};
-    SetGameData(data);
-    delete Mallow::Singleton::instance;  // the preload reads the save again
-    Mallow::Singleton::instance = nullptr;
-    ASSERT_TRUE(store_.SetString("GameSave", R"({"stageLevel":0,"scaleLevel":)" + std::to_string(c.scaleLevel) +
-                                                 R"(,"timerLevel":0,"pointLevel":0,"coin":0})"));
-    Mallow::GameMain* main = Boot();
+    Mallow::GameMain* main = BootWith({{c.kind, c.x, 0.0f}}, R"({"stageLevel":0,"scaleLevel":)" + std::to_string(c.scaleLevel) +
+                                                               R"(,"timerLevel":0,"pointLevel":0,"coin":0})");
     ASSERT_NE(main, nullptr);
     Mallow::GameStat& s = main->gameStat;
     Click(s.upgradeUI->startButton);
@@ -264,7 +384,7 @@ TEST_F(GameSceneTest, AFigureDropsWhenItsFeetAreOverTheOpeningAndNotWhenItIsTooB
     if (!c.received) {
       // Still in play, held up by the ground or the rim.
       EXPECT_TRUE(figure->activeInHierarchy());
-      EXPECT_GT(figure->transform().position().y, s.holeTransform->position().y - 0.5f * data->fighters.of(true, c.kind).size);
+      EXPECT_GT(figure->transform().position().y, s.holeTransform->position().y - 0.5f * data_->fighters.of(true, c.kind).size);
     }
   }
 }
