@@ -30,21 +30,31 @@ Runtime& Runtime::Current() {
 Runtime* Runtime::CurrentOrNull() { return g_current; }
 
 void Runtime::BecameLive(SceneBehaviour* b) {
-  if (b->updateSlot_ < 0) {
+  ++liveCount_;
+  if (b->updateSlot_ < 0 && b->HasUpdate()) {
     b->updateSlot_ = static_cast<int>(updateList_.size());
     updateList_.push_back(b);
   }
-  if (!b->started_) startList_.push_back(b);
+  if (!b->started_ && b->startSlot_ < 0) {
+    b->startSlot_ = static_cast<int>(startList_.size());
+    startList_.push_back(b);
+  }
 }
 
 void Runtime::BecameDead(SceneBehaviour* b) {
+  --liveCount_;
   if (b->updateSlot_ >= 0) {
     updateList_[static_cast<std::size_t>(b->updateSlot_)] = nullptr;
     b->updateSlot_ = -1;
     ++holes_;
   }
-  std::replace(startList_.begin(), startList_.end(), b, static_cast<SceneBehaviour*>(nullptr));
-  if (updating_ == 0) Compact();
+  if (b->startSlot_ >= 0) {
+    startList_[static_cast<std::size_t>(b->startSlot_)] = nullptr;
+    b->startSlot_ = -1;
+  }
+  // Closing up on every leave would make a scene's unload quadratic; half the list as holes
+  // keeps a walk at most twice its live length between frames.
+  if (updating_ == 0 && 2 * holes_ > updateList_.size()) Compact();
 }
 
 void Runtime::Compact() {
@@ -65,7 +75,10 @@ void Runtime::StartPending() {
   // Start may make further behaviours live; they start in this same pass.
   for (std::size_t i = 0; i < startList_.size(); ++i) {
     SceneBehaviour* b = startList_[i];
-    if (!b || b->started_ || !b->live_) continue;
+    if (!b) continue;
+    startList_[i] = nullptr;
+    b->startSlot_ = -1;
+    if (b->started_ || !b->live_) continue;
     b->started_ = true;
     b->Start();
   }
@@ -87,9 +100,48 @@ void Runtime::UpdateBehaviours() {
 
 void Runtime::EndOfFrame() {
   scenes_->ApplyPendingLoads();
-  scenes_->FreeDestroyed();
+  FreeDestroyed();
 }
 
-std::size_t Runtime::liveBehaviours() const { return updateList_.size() - holes_; }
+void Runtime::QueueDestroyed(SceneObject* o) {
+  if (o->destroySlot_ >= 0) return;
+  o->destroySlot_ = static_cast<int>(destroyedObjects_.size());
+  destroyedObjects_.push_back(o);
+}
+
+void Runtime::QueueDestroyed(SceneBehaviour* b) {
+  if (b->destroySlot_ >= 0) return;
+  b->destroySlot_ = static_cast<int>(destroyedBehaviours_.size());
+  destroyedBehaviours_.push_back(b);
+}
+
+void Runtime::Unqueue(SceneObject* o) {
+  if (o->destroySlot_ < 0) return;
+  destroyedObjects_[static_cast<std::size_t>(o->destroySlot_)] = nullptr;
+  o->destroySlot_ = -1;
+}
+
+void Runtime::Unqueue(SceneBehaviour* b) {
+  if (b->destroySlot_ < 0) return;
+  destroyedBehaviours_[static_cast<std::size_t>(b->destroySlot_)] = nullptr;
+  b->destroySlot_ = -1;
+}
+
+void Runtime::FreeDestroyed() {
+  // OnDestroy may destroy more; that is freed in a further round, up to a bound, and whatever
+  // is left waits for the next frame.
+  for (int round = 0; round < 8 && (!destroyedObjects_.empty() || !destroyedBehaviours_.empty()); ++round) {
+    if (!destroyedObjects_.empty()) SceneObject::FreeQueued(destroyedObjects_);
+    // Behaviours destroyed on their own (their object lives on), in the order they were.
+    for (std::size_t i = 0; i < destroyedBehaviours_.size(); ++i) {
+      SceneBehaviour* b = destroyedBehaviours_[i];
+      if (!b) continue;
+      destroyedBehaviours_[i] = nullptr;
+      b->destroySlot_ = -1;
+      if (b->owner_ && b->owner_->scene()) b->owner_->FreeBehaviour(b);
+    }
+    destroyedBehaviours_.clear();
+  }
+}
 
 }  // namespace engine

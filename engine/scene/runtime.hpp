@@ -31,8 +31,11 @@ class Runtime {
 
   // Frame steps.
   void StartPending();     // Start for behaviours that became live since the last call
-  void UpdateBehaviours(); // Update of every live behaviour, in the order they became live
+  void UpdateBehaviours(); // Update of every live behaviour that has one, in the order they became live
   void EndOfFrame();       // background loads applied, destroyed objects freed
+  // Frees the objects and behaviours destroyed since the last call (OnDestroy for awoken ones).
+  // Only what was destroyed is visited: the cost follows the destroyed, not the scene's size.
+  void FreeDestroyed();
 
   // Engine modules register themselves by type; a module that is absent returns null.
   template <class T>
@@ -46,7 +49,9 @@ class Runtime {
     return it == services_.end() ? nullptr : static_cast<T*>(it->second);
   }
 
-  std::size_t liveBehaviours() const;
+  std::size_t liveBehaviours() const { return liveCount_; }
+  // Live behaviours that are updated each frame (those whose type has an Update).
+  std::size_t updatedBehaviours() const { return updateList_.size() - holes_; }
 
  private:
   friend class SceneObject;
@@ -54,13 +59,24 @@ class Runtime {
   void BecameLive(SceneBehaviour* b);
   void BecameDead(SceneBehaviour* b);
   void Compact();
+  // The destroy queues. An object or behaviour knows its slot, so leaving a queue (freed
+  // with its scene, say) is O(1); the slot is then null.
+  void QueueDestroyed(SceneObject* o);
+  void QueueDestroyed(SceneBehaviour* b);
+  void Unqueue(SceneObject* o);
+  void Unqueue(SceneBehaviour* b);
 
   RoutineScheduler routines_;
   std::unique_ptr<SceneManager> scenes_;
+  // Live behaviours with an Update, in the order they became live; a behaviour that leaves
+  // leaves a null hole, closed up once per frame (or when half the list is holes).
   std::vector<SceneBehaviour*> updateList_;
-  std::vector<SceneBehaviour*> startList_;
+  std::vector<SceneBehaviour*> startList_;  // nulls where a behaviour left before its start
   std::size_t holes_ = 0;
+  std::size_t liveCount_ = 0;
   int updating_ = 0;
+  std::vector<SceneObject*> destroyedObjects_;
+  std::vector<SceneBehaviour*> destroyedBehaviours_;
   std::unordered_map<std::type_index, void*> services_;
   Runtime* previous_ = nullptr;
 };

@@ -57,18 +57,4 @@ void Scene::SetLoaded(bool loaded) {
     if (r->scene_ == this) r->RefreshActive();
 }
 
-void Scene::FreeDestroyed() {
-  for (std::size_t i = 0; i < roots_.size();) {
-    SceneObject* r = roots_[i].get();
-    if (r->destroyed_) {
-      std::unique_ptr<SceneObject> root = std::move(roots_[i]);
-      roots_.erase(roots_.begin() + static_cast<std::ptrdiff_t>(i));
-      root->NotifyDestroy();
-    } else {
-      r->FreeDestroyed();
-      ++i;
-    }
-  }
-}
-
 }  // namespace engine

@@ -51,7 +51,6 @@ class Scene {
   friend class SceneManager;
   friend class SceneObject;
   void SetLoaded(bool loaded);
-  void FreeDestroyed();
 
   std::string name_;
   bool loaded_ = false;

@@ -10,6 +10,7 @@ SceneBehaviour::~SceneBehaviour() {
   if (Runtime* rt = Runtime::CurrentOrNull()) {
     rt->routines().StopAll(this);
     if (live_) rt->BecameDead(this);
+    if (destroySlot_ >= 0) rt->Unqueue(this);
   }
 }
 

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <memory>
+#include <type_traits>
+#include <typeinfo>
 
 #include "engine/scene/clone_map.hpp"
 #include "engine/scene/routine.hpp"
@@ -51,6 +53,9 @@ class SceneBehaviour {
 
   // Template copies: a new behaviour of the same type with the same authored fields.
   virtual std::unique_ptr<SceneBehaviour> CloneBehaviour() const = 0;
+  // Whether the engine must call Update each frame. Asked once, when the behaviour becomes
+  // live; the Behaviour<T> helper answers from whether T declares an Update of its own.
+  virtual bool HasUpdate() const { return true; }
   // After a whole subtree is copied: point references into the subtree at the copies.
   virtual void OnCloned(const CloneMap& /*map*/) {}
 
@@ -64,16 +69,25 @@ class SceneBehaviour {
   bool awoken_ = false;
   bool started_ = false;
   bool destroyed_ = false;
-  int updateSlot_ = -1;
+  int updateSlot_ = -1;   // index in the runtime's update list, or -1
+  int startSlot_ = -1;    // index in the runtime's start list, or -1
+  int destroySlot_ = -1;  // index in the runtime's destroy queue, or -1
 };
 
-// CRTP helper: gives a behaviour its copy operation from its copy constructor.
+// CRTP helper: gives a behaviour its copy operation from its copy constructor, and tells the
+// engine whether it needs an Update call each frame: only types that declare an Update (or
+// inherit one from a base other than SceneBehaviour) join the update list. A type derived from
+// Derived without the helper is always updated, since its Update cannot be seen from here.
 template <class Derived, class Base = SceneBehaviour>
 class Behaviour : public Base {
  public:
   using Base::Base;
   std::unique_ptr<SceneBehaviour> CloneBehaviour() const override {
     return std::make_unique<Derived>(static_cast<const Derived&>(*this));
+  }
+  bool HasUpdate() const override {
+    if (typeid(*this) != typeid(Derived)) return true;
+    return !std::is_same_v<decltype(&Derived::Update), void (SceneBehaviour::*)()>;
   }
 };
 

@@ -133,10 +133,6 @@ void SceneManager::ApplyPendingLoads() {
   }
 }
 
-void SceneManager::FreeDestroyed() {
-  for (auto& s : scenes_) s->FreeDestroyed();
-}
-
 SceneObject* SceneManager::Find(std::string_view path) const {
   for (const auto& s : scenes_)
     if (SceneObject* o = s->Find(path)) return o;

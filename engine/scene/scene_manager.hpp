@@ -58,9 +58,8 @@ class SceneManager {
   // Moves a root object into the persistent scene.
   void DontDestroyOnLoad(SceneObject* root);
 
-  // Frame step: applies loads whose time has come, then frees destroyed objects.
+  // Frame step: applies loads whose time has come (the runtime frees destroyed objects next).
   void ApplyPendingLoads();
-  void FreeDestroyed();
 
   // A root object by name or path, in any loaded scene.
   SceneObject* Find(std::string_view path) const;

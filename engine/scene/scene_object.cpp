@@ -11,12 +11,14 @@ namespace engine {
 SceneObject::SceneObject(std::string name) : name_(std::move(name)) {}
 
 SceneObject::~SceneObject() {
+  Runtime* rt = Runtime::CurrentOrNull();
+  if (rt && destroySlot_ >= 0) rt->Unqueue(this);
   // Children first, then our behaviours (each stops its routines and leaves the update list).
   children_.clear();
   for (auto& b : behaviours_)
     if (b->live_) {
       b->live_ = false;
-      if (Runtime* rt = Runtime::CurrentOrNull()) rt->BecameDead(b.get());
+      if (rt) rt->BecameDead(b.get());
     }
   behaviours_.clear();
 }
@@ -160,11 +162,13 @@ void SceneObject::DestroyBehaviour(SceneBehaviour* b) {
     b->OnDisable();
     Runtime::Current().BecameDead(b);
   }
+  if (Runtime* rt = Runtime::CurrentOrNull()) rt->QueueDestroyed(b);
 }
 
 void SceneObject::Destroy(SceneObject* object) {
   if (!object || object->destroyed_) return;
   object->MarkDestroyed();
+  if (Runtime* rt = Runtime::CurrentOrNull()) rt->QueueDestroyed(object);
 }
 
 void SceneObject::MarkDestroyed() {
@@ -174,26 +178,63 @@ void SceneObject::MarkDestroyed() {
   for (auto& b : behaviours_) b->destroyed_ = true;
 }
 
-// Frees destroyed children and behaviours (end of frame); OnDestroy runs for awoken ones.
-void SceneObject::FreeDestroyed() {
-  for (std::size_t i = 0; i < children_.size();) {
-    SceneObject* c = children_[i].get();
-    if (c->destroyed_) {
-      std::unique_ptr<SceneObject> child = DetachChild(c);
-      child->NotifyDestroy();
-    } else {
-      c->FreeDestroyed();
-      ++i;
+namespace {
+// Moves the destroyed entries of `list` to the end of `doomed`, keeping the order of the rest.
+template <class Owner>
+void TakeDestroyed(std::vector<std::unique_ptr<Owner>>& list, std::vector<std::unique_ptr<Owner>>& doomed) {
+  auto keep = std::stable_partition(list.begin(), list.end(), [](const auto& o) { return !o->destroyed(); });
+  for (auto it = keep; it != list.end(); ++it) doomed.push_back(std::move(*it));
+  list.erase(keep, list.end());
+}
+}  // namespace
+
+void SceneObject::FreeQueued(std::vector<SceneObject*>& queue) {
+  // No callback runs until the queue is emptied and every freed object is detached: nothing
+  // can delete or queue an object under our feet meanwhile.
+  std::vector<SceneObject*> parents;
+  std::vector<Scene*> scenes;
+  for (SceneObject* o : queue) {
+    if (!o) continue;
+    o->destroySlot_ = -1;
+    if (!o->scene_ || !o->destroyed_) continue;  // a detached object belongs to its holder
+    bool freedWithAncestor = false;
+    for (const SceneObject* p = o->parent_; p && !freedWithAncestor; p = p->parent_)
+      freedWithAncestor = p->destroyed_;
+    if (freedWithAncestor) continue;
+    if (o->parent_) {
+      if (!o->parent_->freeingChildren_) {
+        o->parent_->freeingChildren_ = true;
+        parents.push_back(o->parent_);
+      }
+    } else if (std::find(scenes.begin(), scenes.end(), o->scene_) == scenes.end()) {
+      scenes.push_back(o->scene_);
     }
   }
-  for (std::size_t i = 0; i < behaviours_.size();) {
-    if (behaviours_[i]->destroyed_) {
-      if (behaviours_[i]->awoken_) behaviours_[i]->OnDestroy();
-      behaviours_.erase(behaviours_.begin() + static_cast<std::ptrdiff_t>(i));
-    } else {
-      ++i;
+  queue.clear();
+  std::vector<std::unique_ptr<SceneObject>> doomed;
+  for (SceneObject* p : parents) {
+    p->freeingChildren_ = false;
+    const std::size_t first = doomed.size();
+    TakeDestroyed(p->children_, doomed);
+    auto& tc = p->transform_.children_;
+    tc.erase(std::remove_if(tc.begin(), tc.end(), [](const Transform* t) { return t->sceneObject()->destroyed_; }),
+             tc.end());
+    for (std::size_t i = first; i < doomed.size(); ++i) {
+      doomed[i]->parent_ = nullptr;
+      doomed[i]->transform_.parent_ = nullptr;
     }
   }
+  for (Scene* scene : scenes) TakeDestroyed(scene->roots_, doomed);
+  for (auto& o : doomed) o->NotifyDestroy();
+  doomed.clear();
+}
+
+void SceneObject::FreeBehaviour(SceneBehaviour* b) {
+  auto it = std::find_if(behaviours_.begin(), behaviours_.end(), [&](const auto& p) { return p.get() == b; });
+  if (it == behaviours_.end()) return;
+  std::unique_ptr<SceneBehaviour> owned = std::move(*it);
+  behaviours_.erase(it);
+  if (owned->awoken_) owned->OnDestroy();
 }
 
 void SceneObject::NotifyDestroy() {

@@ -98,7 +98,8 @@ class SceneObject {
   // Removes a behaviour at the end of the frame (disabled at once).
   void DestroyBehaviour(SceneBehaviour* b);
 
-  // Marks the object and its subtree for destruction at the end of the frame.
+  // Marks the object and its subtree for destruction at the end of the frame, when the
+  // runtime frees it (objects of a loaded scene; a detached object stays its holder's).
   static void Destroy(SceneObject* object);
   bool destroyed() const { return destroyed_; }
 
@@ -116,7 +117,11 @@ class SceneObject {
   void SetScene(Scene* scene);
   void RefreshActive();
   void MarkDestroyed();
-  void FreeDestroyed();
+  // Frees the queued objects (end of frame): each leaves its parent or scene (one pass over
+  // each parent's children, however many of them go), then OnDestroy runs over the subtrees
+  // and they are deleted. Empties `queue` before any OnDestroy runs.
+  static void FreeQueued(std::vector<SceneObject*>& queue);
+  void FreeBehaviour(SceneBehaviour* b);
   void NotifyDestroy();
   template <class T>
   void CollectInChildren(std::vector<T*>& out, bool includeInactive) const {
@@ -132,6 +137,8 @@ class SceneObject {
   bool activeSelf_ = true;
   bool activeInHierarchy_ = false;
   bool destroyed_ = false;
+  bool freeingChildren_ = false;  // listed for a pass over the children in FreeQueued
+  int destroySlot_ = -1;          // index in the runtime's destroy queue, or -1
   Scene* scene_ = nullptr;
   SceneObject* parent_ = nullptr;
   std::vector<std::unique_ptr<SceneBehaviour>> behaviours_;

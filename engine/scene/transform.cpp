@@ -10,15 +10,22 @@ namespace {
 unsigned g_versionCounter = 0;
 }  // namespace
 
+// A dirty transform's subtree is dirty too (a world matrix is only computed after its
+// parent's), and a dirty transform has not been read since its last stamp: stopping at one
+// loses nothing, and a pose that writes every bone of a figure costs O(1) per write.
 void Transform::MarkDirty() {
-  localVersion_ = ++g_versionCounter;
+  if (dirty_) return;
   dirty_ = true;
+  localVersion_ = ++g_versionCounter;
   for (Transform* c : children_) c->MarkDirty();
 }
 
-// A change of an ancestor re-stamps the whole subtree (MarkDirty recurses), so the own
-// stamp already covers the parent chain.
-unsigned Transform::version() const { return localVersion_; }
+// Reading the stamp cleans the transform (and its ancestors), so the next change of it or of
+// an ancestor reaches it again and stamps it anew.
+unsigned Transform::version() const {
+  if (dirty_) localToWorldMatrix();
+  return localVersion_;
+}
 
 void Transform::SetLocalPosition(const Vec3& p) {
   localPosition_ = p;

@@ -52,8 +52,9 @@ class Transform {
   Vec3 InverseTransformPoint(const Vec3& p) const { return Vec3(worldToLocalMatrix() * Vec4(p, 1.0f)); }
   Vec3 TransformDirection(const Vec3& d) const { return rotation() * d; }
 
-  // Bumped on every change of this transform or an ancestor; lets caches (physics, render)
-  // tell whether they must re-read the world placement.
+  // Differs from the last value read after any change of this transform or an ancestor
+  // since that read; lets caches (physics, render) tell whether they must re-read the world
+  // placement. Changes between two reads may share one new value.
   unsigned version() const;
 
   // Re-parents in the hierarchy of scene objects. With worldPositionStays the world placement

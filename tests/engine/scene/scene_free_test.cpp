@@ -1,0 +1,161 @@
+// Freeing what was destroyed, the update list of behaviours that have an Update, and the
+// transform's lazy dirtiness: the bookkeeping that keeps a frame's cost to what changed.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "engine/player/frame_loop.hpp"
+#include "engine/scene/scene_object.hpp"
+
+using namespace engine;
+
+namespace {
+
+std::vector<std::string> g_log;
+
+struct Tracer : Behaviour<Tracer> {
+  std::string id;
+  SceneObject* destroyOnDestroy = nullptr;
+  void OnDestroy() override {
+    g_log.push_back(id);
+    if (destroyOnDestroy) SceneObject::Destroy(destroyOnDestroy);
+  }
+};
+struct Ticker : Behaviour<Ticker> {
+  int updates = 0;
+  void Update() override { ++updates; }
+};
+struct Quiet : Behaviour<Quiet> {};  // no Update of its own
+// Derived from a behaviour without the helper: its Update must still run.
+struct LoudQuiet : Quiet {
+  int updates = 0;
+  void Update() override { ++updates; }
+};
+
+class SceneFreeTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    g_log.clear();
+    scene = loop.scenes().CreateScene("S");
+  }
+  SceneObject* Traced(SceneObject* parent, const std::string& id) {
+    SceneObject* o = parent ? parent->AddChild(id) : scene->CreateObject(id);
+    o->AddBehaviour<Tracer>()->id = id;
+    return o;
+  }
+  std::vector<std::string> Names(const SceneObject& parent) const {
+    std::vector<std::string> out;
+    for (const auto& c : parent.children()) out.push_back(c->name());
+    return out;
+  }
+  FrameLoop loop;
+  Scene* scene = nullptr;
+};
+
+TEST_F(SceneFreeTest, DestroyedChildrenLeaveAtTheEndOfTheFrameAndTheRestKeepTheirOrder) {
+  SceneObject* parent = Traced(nullptr, "p");
+  std::vector<SceneObject*> kids;
+  for (int i = 0; i < 6; ++i) kids.push_back(Traced(parent, "c" + std::to_string(i)));
+  SceneObject* grandchild = Traced(kids[1], "g");
+  SceneObject::Destroy(kids[4]);
+  SceneObject::Destroy(grandchild);  // under a destroyed parent: freed once, with it
+  SceneObject::Destroy(kids[1]);
+  SceneObject::Destroy(kids[1]);  // twice changes nothing
+  EXPECT_EQ(parent->children().size(), 6u) << "nothing is freed before the end of the frame";
+  loop.Frame(1 / 60.f);
+  EXPECT_EQ(Names(*parent), (std::vector<std::string>{"c0", "c2", "c3", "c5"}));
+  ASSERT_EQ(parent->transform().childCount(), 4);
+  EXPECT_EQ(parent->transform().GetChild(1)->sceneObject(), kids[2]);
+  std::vector<std::string> freed = g_log;
+  std::sort(freed.begin(), freed.end());
+  EXPECT_EQ(freed, (std::vector<std::string>{"c1", "c4", "g"}));
+  g_log.clear();
+  loop.Frame(1 / 60.f);
+  EXPECT_TRUE(g_log.empty()) << "each object is freed once";
+}
+
+TEST_F(SceneFreeTest, RootsBehavioursAndWhatOnDestroyDestroysAreFreed) {
+  SceneObject* a = Traced(nullptr, "a");
+  SceneObject* b = Traced(nullptr, "b");
+  SceneObject* c = Traced(nullptr, "c");
+  a->GetBehaviour<Tracer>()->destroyOnDestroy = c;
+  auto* extra = b->AddBehaviour<Tracer>();
+  extra->id = "b.extra";
+  b->DestroyBehaviour(extra);
+  SceneObject::Destroy(a);
+  loop.Frame(1 / 60.f);
+  std::sort(g_log.begin(), g_log.end());
+  EXPECT_EQ(g_log, (std::vector<std::string>{"a", "b.extra", "c"}));
+  ASSERT_EQ(scene->roots().size(), 1u);
+  EXPECT_EQ(scene->roots()[0].get(), b);
+  EXPECT_EQ(b->behaviours().size(), 1u);
+}
+
+TEST_F(SceneFreeTest, DestroyedThenUnloadedOrDetachedIsNotFreedTwice) {
+  SceneObject* gone = Traced(nullptr, "gone");
+  SceneObject::Destroy(gone);
+  SceneObject templ("T");  // a detached object stays with its holder
+  SceneObject* part = templ.AddChild("part");
+  SceneObject::Destroy(part);
+  loop.scenes().UnloadScene(scene);  // deletes the queued object with its scene (no OnDestroy)
+  loop.Frame(1 / 60.f);
+  EXPECT_TRUE(g_log.empty());
+  EXPECT_EQ(templ.children().size(), 1u);
+}
+
+TEST_F(SceneFreeTest, OnlyBehavioursWithAnUpdateAreOnTheUpdateList) {
+  SceneObject* o = scene->CreateObject("o");
+  auto* ticker = o->AddBehaviour<Ticker>();
+  o->AddBehaviour<Quiet>();
+  auto* loud = o->AddBehaviour<LoudQuiet>();
+  EXPECT_EQ(loop.runtime().liveBehaviours(), 3u);
+  EXPECT_EQ(loop.runtime().updatedBehaviours(), 2u);
+  loop.RunFrames(2);
+  EXPECT_EQ(ticker->updates, 2);
+  EXPECT_EQ(loud->updates, 2);
+  o->SetActive(false);
+  EXPECT_EQ(loop.runtime().liveBehaviours(), 0u);
+  EXPECT_EQ(loop.runtime().updatedBehaviours(), 0u);
+}
+
+TEST_F(SceneFreeTest, ManyLeavingInOneGoKeepTheOthersUpdatingInOrder) {
+  std::vector<Ticker*> tickers;
+  std::vector<SceneObject*> objects;
+  for (int i = 0; i < 50; ++i) {
+    objects.push_back(scene->CreateObject("t"));
+    tickers.push_back(objects.back()->AddBehaviour<Ticker>());
+  }
+  loop.Frame(1 / 60.f);
+  for (int i = 0; i < 50; i += 3) objects[static_cast<std::size_t>(i)]->SetActive(false);
+  loop.Frame(1 / 60.f);
+  for (int i = 0; i < 50; ++i) EXPECT_EQ(tickers[static_cast<std::size_t>(i)]->updates, i % 3 == 0 ? 1 : 2) << i;
+  EXPECT_EQ(loop.runtime().updatedBehaviours(), 33u);
+}
+
+TEST_F(SceneFreeTest, TransformVersionChangesAfterAnyAncestorWriteSinceTheLastRead) {
+  SceneObject* root = scene->CreateObject("root");
+  SceneObject* mid = root->AddChild("mid");
+  SceneObject* leaf = mid->AddChild("leaf");
+  leaf->transform().SetLocalPosition({0, 0, 1});
+  const unsigned seen = leaf->transform().version();
+  EXPECT_EQ(leaf->transform().version(), seen) << "no change, same stamp";
+  // The middle one is written but not read: still dirty when the root moves.
+  mid->transform().SetLocalPosition({0, 1, 0});
+  root->transform().SetLocalPosition({2, 0, 0});
+  const unsigned afterBoth = leaf->transform().version();
+  EXPECT_NE(afterBoth, seen);
+  EXPECT_NEAR(glm::distance(leaf->transform().position(), Vec3(2, 1, 1)), 0.0f, 1e-6f);
+  // Read at the leaf cleaned its ancestors: a later root move reaches the leaf again.
+  root->transform().SetLocalPosition({3, 0, 0});
+  EXPECT_NE(leaf->transform().version(), afterBoth);
+  EXPECT_NEAR(glm::distance(leaf->transform().position(), Vec3(3, 1, 1)), 0.0f, 1e-6f);
+  // A dirty leaf written again, then a move of the root: the world matrix follows both.
+  leaf->transform().SetLocalPosition({0, 0, 2});
+  leaf->transform().SetLocalPosition({0, 0, 3});
+  root->transform().SetLocalRotation(glm::angleAxis(kPi, Vec3(0, 1, 0)));
+  EXPECT_NEAR(glm::distance(leaf->transform().position(), Vec3(3, 1, -3)), 0.0f, 1e-5f);
+}
+
+}  // namespace
