@@ -71,6 +71,9 @@ class Trace {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A write past the file-size limit (the store, the trace, a screenshot) fails and is reported
+  // like any failed write, instead of the signal ending the game.
+  engine::IgnoreFileSizeSignal();
   sinkhole_app::Options o;
   std::string error;
   if (!sinkhole_app::ParseOptions(argc, argv, &o, &error)) {

@@ -1,11 +1,15 @@
-// KeyValueStore on SQLite: opening with durable settings, prepared reads and writes, failures
-// logged and reported to the caller.
+// KeyValueStore on SQLite: opening with durable settings (refusing other programs' files, setting
+// a damaged store aside), prepared reads and writes, failures logged and reported to the caller.
 #include "engine/storage/key_value_store.hpp"
 
+#include <signal.h>
 #include <sqlite3.h>
 
+#include <ctime>
 #include <cstring>
+#include <functional>
 #include <system_error>
+#include <vector>
 
 #include "engine/core/log.hpp"
 
@@ -21,7 +25,31 @@ std::string ErrorOf(sqlite3* db) {
   return why;
 }
 
+// "<path>.corrupt-20261225T044500Z", or with "-2", "-3"... when that name is taken.
+std::filesystem::path AsideName(const std::filesystem::path& path) {
+  const std::time_t now = std::time(nullptr);
+  std::tm utc{};
+  gmtime_r(&now, &utc);
+  char stamp[32];
+  std::strftime(stamp, sizeof stamp, "%Y%m%dT%H%M%SZ", &utc);
+  const std::string base = path.string() + ".corrupt-" + stamp;
+  std::filesystem::path name = base;
+  std::error_code ec;
+  for (int n = 2; std::filesystem::exists(name, ec); ++n) name = base + "-" + std::to_string(n);
+  return name;
+}
+
 }  // namespace
+
+void IgnoreFileSizeSignal() {
+  struct sigaction current {};
+  if (sigaction(SIGXFSZ, nullptr, &current) != 0) return;
+  if ((current.sa_flags & SA_SIGINFO) || current.sa_handler != SIG_DFL) return;
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  sigaction(SIGXFSZ, &ignore, nullptr);
+}
 
 KeyValueStore::~KeyValueStore() { Close(); }
 
@@ -38,7 +66,9 @@ bool KeyValueStore::Prepare(const char* sql, sqlite3_stmt** stmt) {
 bool KeyValueStore::Open(const std::filesystem::path& path) {
   Close();
   path_ = path;
+  setAside_.clear();
   lastError_.clear();
+  IgnoreFileSizeSignal();
   if (path.empty()) return Fail("cannot open a store without a path");
 
   std::error_code ec;
@@ -50,20 +80,52 @@ bool KeyValueStore::Open(const std::filesystem::path& path) {
   if (std::filesystem::is_directory(path, ec))
     return Fail("cannot open " + Quoted(path) + ": it is a folder");
 
+  std::string damage;
+  OpenOutcome outcome = OpenOnce(path, &damage);
+  if (outcome != OpenOutcome::Damaged) return outcome == OpenOutcome::Ok;
+
+  // Keep the damaged file (and the journal that goes with it) under a name that says so, and
+  // start a new store: the old progress may still be recovered from it by hand.
+  const std::filesystem::path aside = AsideName(path);
+  std::filesystem::rename(path, aside, ec);
+  if (ec)
+    return Fail("cannot open " + Quoted(path) + ": it is damaged (" + damage + ") and cannot be moved aside: " +
+                ec.message());
+  for (const char* suffix : {"-journal", "-wal", "-shm"}) {
+    const std::filesystem::path from = path.string() + suffix;
+    if (!std::filesystem::exists(from, ec)) continue;
+    std::filesystem::rename(from, aside.string() + suffix, ec);
+    // A journal left beside a new store would be played back into it.
+    if (ec) return Fail("cannot open " + Quoted(path) + ": cannot move " + Quoted(from) + " aside: " + ec.message());
+  }
+  setAside_ = aside;
+  log::Warning("key-value store: " + Quoted(path) + " is damaged (" + damage + "); it is kept as " + Quoted(aside) +
+               " and a new store is started in its place");
+  outcome = OpenOnce(path, &damage);
+  if (outcome == OpenOutcome::Damaged) return Fail("cannot open " + Quoted(path) + ": the new store is damaged too: " + damage);
+  return outcome == OpenOutcome::Ok;
+}
+
+KeyValueStore::OpenOutcome KeyValueStore::OpenOnce(const std::filesystem::path& path, std::string* damage) {
   sqlite3* db = nullptr;
   const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
   if (sqlite3_open_v2(path.c_str(), &db, flags, nullptr) != SQLITE_OK) {
     std::string why = db ? sqlite3_errmsg(db) : "out of memory";
     sqlite3_close(db);
-    return Fail("cannot open " + Quoted(path) + ": " + why);
+    Fail("cannot open " + Quoted(path) + ": " + why);
+    return OpenOutcome::Refused;
   }
   sqlite3_extended_result_codes(db, 1);
   // Another instance of the game holding the file waits a little rather than failing at once.
   sqlite3_busy_timeout(db, 1000);
   db_ = db;
 
-  // The schema query is the first real read, so it is where a file that is not a store fails;
-  // such a file is left exactly as it is.
+  // What the file holds is checked before anything is written to it (the journal mode is a
+  // write), so a file that is not this store is left exactly as it is.
+  if (const OpenOutcome checked = CheckContents(damage); checked != OpenOutcome::Ok) {
+    Close();
+    return checked;
+  }
   const char* setup =
       "PRAGMA journal_mode=DELETE;"
       "PRAGMA synchronous=FULL;"
@@ -73,7 +135,8 @@ bool KeyValueStore::Open(const std::filesystem::path& path) {
     std::string why = err ? err : ErrorOf(db_);
     sqlite3_free(err);
     Close();
-    return Fail("cannot open " + Quoted(path) + ": " + why);
+    Fail("cannot open " + Quoted(path) + ": " + why);
+    return OpenOutcome::Refused;
   }
   if (!Prepare("SELECT value FROM kv WHERE key = ?1", &get_) ||
       !Prepare("INSERT INTO kv (key, value) VALUES (?1, ?2) "
@@ -82,11 +145,80 @@ bool KeyValueStore::Open(const std::filesystem::path& path) {
       !Prepare("DELETE FROM kv WHERE key = ?1", &delete_)) {
     std::string why = ErrorOf(db_);
     Close();
-    return Fail("cannot open " + Quoted(path) + ": " + why);
+    Fail("cannot open " + Quoted(path) + ": " + why);
+    return OpenOutcome::Refused;
   }
   if (sqlite3_db_readonly(db_, "main") == 1)
     log::Warning("key-value store: " + Quoted(path) + " is read-only; saves will fail");
-  return true;
+  return OpenOutcome::Ok;
+}
+
+KeyValueStore::OpenOutcome KeyValueStore::CheckContents(std::string* damage) {
+  // Runs `sql`, handing each row's first column to `row`; the step's result code.
+  auto query = [&](const char* sql, const std::function<void(sqlite3_stmt*)>& row) {
+    sqlite3_stmt* stmt = nullptr;
+    int rc = sqlite3_prepare_v2(db_, sql, -1, &stmt, nullptr);
+    while (rc == SQLITE_OK || rc == SQLITE_ROW) {
+      rc = sqlite3_step(stmt);
+      if (rc == SQLITE_ROW) row(stmt);
+    }
+    sqlite3_finalize(stmt);
+    return rc == SQLITE_DONE ? SQLITE_OK : rc;
+  };
+  auto text = [](sqlite3_stmt* stmt, int column) {
+    const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
+    return std::string(t ? t : "");
+  };
+  // The first read of the file: where a file that is not a database fails, and a damaged
+  // schema shows.
+  auto refuse = [&](const std::string& why) {
+    Fail("cannot open " + Quoted(path_) + ": " + why);
+    return OpenOutcome::Refused;
+  };
+  auto failed = [&](int rc) {
+    if ((rc & 0xff) != SQLITE_CORRUPT) return refuse(ErrorOf(db_));
+    *damage = ErrorOf(db_);
+    return OpenOutcome::Damaged;
+  };
+
+  bool kv = false;
+  std::vector<std::string> others;
+  int rc = query("SELECT type, name FROM sqlite_master", [&](sqlite3_stmt* s) {
+    const std::string type = text(s, 0), name = text(s, 1);
+    if (type == "table" && name == "kv") kv = true;
+    else if (name.rfind("sqlite_", 0) != 0) others.push_back(name);  // not SQLite's own
+  });
+  if (rc != SQLITE_OK) return failed(rc);
+  auto list = [](const std::vector<std::string>& names) {
+    std::string out;
+    for (std::size_t i = 0; i < names.size() && i < 5; ++i) out += (i ? ", " : "") + names[i].substr(0, 40);
+    if (names.size() > 5) out += ", ...";
+    return out;
+  };
+  if (!kv && !others.empty())
+    return refuse("it is an SQLite database of another program (" + list(others) +
+                  "), not a key-value store; it is left as it is");
+  if (kv) {
+    bool key = false, value = false;
+    rc = query("PRAGMA table_info(kv)", [&](sqlite3_stmt* s) {
+      key = key || text(s, 1) == "key";
+      value = value || text(s, 1) == "value";
+    });
+    if (rc != SQLITE_OK) return failed(rc);
+    if (!key || !value)
+      return refuse("its table \"kv\" has no key and value columns: it belongs to another program; it is left as it is");
+  }
+  // Every page read back and its structure checked: the store is small, so this costs little.
+  std::string verdict;
+  rc = query("PRAGMA quick_check(1)", [&](sqlite3_stmt* s) {
+    if (verdict.empty()) verdict = text(s, 0);
+  });
+  if (rc != SQLITE_OK) return failed(rc);
+  if (verdict != "ok") {
+    *damage = verdict.substr(0, 200);
+    return OpenOutcome::Damaged;
+  }
+  return OpenOutcome::Ok;
 }
 
 void KeyValueStore::Close() {
@@ -121,12 +253,19 @@ bool KeyValueStore::Run(sqlite3_stmt* stmt, const std::string& key, const std::s
   return true;
 }
 
+KeyValueStore::ReadResult KeyValueStore::Read(const std::string& key) {
+  std::optional<std::string> row;
+  if (!Run(get_, key, nullptr, &row, "read")) return ReadResult{ReadStatus::Failed, {}};
+  if (!row) return ReadResult{ReadStatus::Missing, {}};
+  return ReadResult{ReadStatus::Found, std::move(*row)};
+}
+
 bool KeyValueStore::Has(const std::string& key) { return GetString(key).has_value(); }
 
 std::optional<std::string> KeyValueStore::GetString(const std::string& key) {
-  std::optional<std::string> row;
-  Run(get_, key, nullptr, &row, "read");
-  return row;
+  ReadResult r = Read(key);
+  if (r.status != ReadStatus::Found) return std::nullopt;
+  return std::move(r.value);
 }
 
 std::string KeyValueStore::GetString(const std::string& key, const std::string& fallback) {

@@ -75,19 +75,33 @@ std::optional<SaveData> SaveData::FromJson(std::string_view text, std::string* w
   return record;
 }
 
-SaveData SaveData::LoadOrNew(engine::KeyValueStore& store, const std::string& key) {
-  const std::optional<std::string> text = store.GetString(key);
-  if (!text) return SaveData{};
+SaveData SaveData::LoadOrNew(engine::KeyValueStore& store, const std::string& key, bool* mayOverwrite) {
+  if (mayOverwrite) *mayOverwrite = true;
+  using Status = engine::KeyValueStore::ReadStatus;
+  const engine::KeyValueStore::ReadResult stored = store.Read(key);
+  if (stored.status == Status::Missing) return SaveData{};
+  if (stored.status == Status::Failed) {
+    // The record may be there, unseen: a fresh record saved over it would lose it.
+    if (mayOverwrite) *mayOverwrite = false;
+    engine::log::Warning("save \"" + key + "\" could not be read from the store (" + store.lastError() +
+                         "); going on with a new record, which is not saved over the stored one");
+    return SaveData{};
+  }
+  const std::string& text = stored.value;
   SaveData record;
   std::string why;
   bool isObject = false;
-  if (Decode(*text, record, &why, &isObject)) return record;
+  if (Decode(text, record, &why, &isObject)) return record;
 
   // Keep the text before anything can write over `key`: a later save would replace it.
   const std::string backup = BackupKey(key);
-  const bool kept = store.GetString(backup) == *text || store.SetString(backup, *text);
+  const engine::KeyValueStore::ReadResult kept = store.Read(backup);
+  const bool backedUp = (kept.status == Status::Found && kept.value == text) ||
+                        (kept.status != Status::Failed && store.SetString(backup, text));
+  if (!backedUp && mayOverwrite) *mayOverwrite = false;
   engine::log::Warning("save \"" + key + "\" could not be read (" + why + "); " +
-                       (kept ? "its text is kept under \"" + backup + "\"" : "its text could not be backed up") +
+                       (backedUp ? "its text is kept under \"" + backup + "\""
+                                 : "its text could not be backed up, so it is not saved over") +
                        (isObject ? "; going on with the members that did decode" : "; going on with a new record"));
   return record;
 }

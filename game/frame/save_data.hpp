@@ -47,7 +47,11 @@ struct SaveData {
   // A stored text that does not decode is first copied to BackupKey(key) and a warning logged;
   // the members that did decode are kept, a member out of range is set to the nearest value the
   // game can produce, the others read 0 (a fresh record when the text is not a JSON object).
-  static SaveData LoadOrNew(engine::KeyValueStore& store, const std::string& key);
+  //
+  // `mayOverwrite` (when given) tells whether the caller may later write its record over `key`:
+  // false, with a warning, when the store could not be read (it may hold a record nobody has
+  // seen) or an unreadable text could not be backed up; the record is then a fresh one.
+  static SaveData LoadOrNew(engine::KeyValueStore& store, const std::string& key, bool* mayOverwrite = nullptr);
 
   // Writes ToJson() under `key`; false (and an error in the log) if the store refused it.
   bool Store(engine::KeyValueStore& store, const std::string& key) const;

@@ -1,6 +1,7 @@
 // The one-time preload and the save record's reads and writes.
 #include "game/frame/singleton.hpp"
 
+#include "engine/core/log.hpp"
 #include "engine/core/time.hpp"
 #include "engine/scene/runtime.hpp"
 #include "engine/storage/key_value_store.hpp"
@@ -40,12 +41,21 @@ engine::Routine Singleton::Preload() {
 
 void Singleton::LoadSave() {
   engine::KeyValueStore* store = Service<engine::KeyValueStore>();
-  saveData = store ? SaveData::LoadOrNew(*store, SaveDataPath) : SaveData{};
+  bool mayOverwrite = true;
+  saveData = store ? SaveData::LoadOrNew(*store, SaveDataPath, &mayOverwrite) : SaveData{};
+  saveBlocked = !mayOverwrite;
 }
 
 bool Singleton::Save() const {
   engine::KeyValueStore* store = Service<engine::KeyValueStore>();
-  return store && saveData.Store(*store, SaveDataPath);
+  if (!store) return false;
+  if (saveBlocked) {
+    engine::log::Warning(std::string("the save record is not stored: the store could not be read when the game "
+                                     "started, and the progress it holds is kept as it is (") +
+                         store->path().string() + ")");
+    return false;
+  }
+  return saveData.Store(*store, SaveDataPath);
 }
 
 }  // namespace Mallow

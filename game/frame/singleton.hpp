@@ -36,14 +36,18 @@ class Singleton {
   engine::Routine Preload();
 
   // Reads the record under "GameSave" from the run's key-value store: a fresh record when the
-  // key is absent or the run has no store; an undecodable text is kept under a backup key.
+  // key is absent or the run has no store; an undecodable text is kept under a backup key. When
+  // the store could not be read, the run plays a fresh record and never saves (saveBlocked).
   void LoadSave();
 
-  // Writes the record under "GameSave"; false if there is no store or the write failed.
+  // Writes the record under "GameSave"; false if there is no store, the write failed, or the
+  // store could not be read at start (saving then would replace a record this run never saw).
   bool Save() const;
 
   std::shared_ptr<const ResourcesData> resourceData;
   SaveData saveData;
+  // Set by LoadSave when the stored record could not be read: Save refuses for the whole run.
+  bool saveBlocked = false;
 };
 
 }  // namespace Mallow

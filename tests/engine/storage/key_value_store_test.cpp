@@ -1,14 +1,18 @@
-// KeyValueStore: reads and writes, opening errors, a failed write and the next one, a writer
-// killed mid-stream, and the default path.
+// KeyValueStore: reads and writes, opening errors, other programs' databases, a damaged store set
+// aside, reads that fail told from missing keys, a failed write and the next one, a write past
+// the file-size limit, a writer killed mid-stream, and the default path.
 #include "engine/storage/key_value_store.hpp"
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sqlite3.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <fstream>
+#include <functional>
+#include <memory>
 #include <sstream>
 
 #include "engine/storage/json_record.hpp"
@@ -19,7 +23,9 @@ namespace {
 using engine::KeyValueStore;
 using engine::log::Level;
 using storage_test::LogCapture;
+using storage_test::PageDamage;
 using storage_test::TempDir;
+using ReadStatus = engine::KeyValueStore::ReadStatus;
 
 std::string ReadAll(const std::filesystem::path& p) {
   std::ifstream in(p, std::ios::binary);
@@ -94,6 +100,148 @@ TEST(KeyValueStore, OpenFailsClearlyAndLeavesForeignFilesAlone) {
   EXPECT_EQ(ReadAll(dir / "notes.txt"), foreign);
 }
 
+// Runs `sql` on the SQLite file at `path` with a connection of its own, as another program would.
+void RunSql(const std::filesystem::path& path, const char* sql) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+  char* err = nullptr;
+  EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, &err), SQLITE_OK) << (err ? err : "");
+  sqlite3_free(err);
+  sqlite3_close(db);
+}
+
+TEST(KeyValueStore, OtherProgramsDatabasesAreRefusedByNameAndLeftAsTheyAre) {
+  struct Case {
+    const char* name;
+    const char* sql;
+    const char* why;  // empty: opens as a store
+  };
+  const Case cases[] = {
+      {"notes.sqlite", "CREATE TABLE notes (id INTEGER, body TEXT); INSERT INTO notes VALUES (1, 'keep me');"
+                       "CREATE TABLE tags (name TEXT);", "another program (notes, tags)"},
+      {"only-a-view.sqlite", "CREATE VIEW answer AS SELECT 42;", "another program (answer)"},
+      {"kv-of-its-own.sqlite", "CREATE TABLE kv (k TEXT, v BLOB); INSERT INTO kv VALUES ('a', x'00');",
+       "no key and value columns"},
+      {"empty.sqlite", "PRAGMA user_version = 7;", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const auto path = dir / c.name;
+    RunSql(path, c.sql);
+    const std::string before = ReadAll(path);
+    LogCapture log;
+    KeyValueStore store;
+    if (!*c.why) {
+      EXPECT_TRUE(store.Open(path)) << store.lastError();
+      EXPECT_TRUE(store.SetString("GameSave", "{}"));
+      continue;
+    }
+    EXPECT_FALSE(store.Open(path));
+    EXPECT_NE(store.lastError().find(path.string()), std::string::npos) << store.lastError();
+    EXPECT_NE(store.lastError().find(c.why), std::string::npos) << store.lastError();
+    EXPECT_EQ(log.Count(Level::Error), 1);
+    EXPECT_FALSE(store.SetString("GameSave", "{}"));
+    store.Close();
+    EXPECT_EQ(ReadAll(path), before) << "not a byte written";
+    EXPECT_FALSE(std::filesystem::exists(path.string() + "-journal"));
+  }
+}
+
+TEST(KeyValueStore, ADamagedStoreIsKeptAsideAndANewOneStarted) {
+  TempDir dir;
+  const auto path = dir / "store.db";
+  {
+    KeyValueStore store;
+    ASSERT_TRUE(store.Open(path));
+    ASSERT_TRUE(store.SetString("GameSave", "old progress"));
+  }
+  PageDamage(path, 2);  // the kv table's page
+  const std::string damaged = ReadAll(path);
+
+  LogCapture log;
+  KeyValueStore store;
+  ASSERT_TRUE(store.Open(path)) << store.lastError();
+  const std::filesystem::path aside = store.setAsidePath();
+  ASSERT_FALSE(aside.empty());
+  EXPECT_EQ(aside.parent_path(), path.parent_path());
+  EXPECT_EQ(aside.filename().string().rfind("store.db.corrupt-", 0), 0u) << aside;
+  EXPECT_EQ(ReadAll(aside), damaged) << "the damaged file is kept as it was";
+  ASSERT_EQ(log.Count(Level::Warning), 1);
+  EXPECT_NE(log.lines[0].text.find(aside.string()), std::string::npos) << log.lines[0].text;
+  EXPECT_EQ(log.Count(Level::Error), 0);
+
+  // The new store works, and a second damaged store gets a name of its own.
+  EXPECT_EQ(store.Read("GameSave").status, ReadStatus::Missing);
+  EXPECT_TRUE(store.SetString("GameSave", "new progress"));
+  store.Close();
+  PageDamage(path, 2);
+  ASSERT_TRUE(store.Open(path));
+  EXPECT_NE(store.setAsidePath(), aside);
+  EXPECT_TRUE(std::filesystem::exists(aside));
+  EXPECT_TRUE(std::filesystem::exists(store.setAsidePath()));
+  store.Close();
+  ASSERT_TRUE(store.Open(path));
+  EXPECT_TRUE(store.setAsidePath().empty()) << "a sound store stays where it is";
+}
+
+TEST(KeyValueStore, ReadsTellAMissingKeyFromAFailedRead) {
+  TempDir dir;
+  const auto path = dir / "store.db";
+  KeyValueStore store;
+  ASSERT_TRUE(store.Open(path));
+  ASSERT_TRUE(store.SetString("GameSave", "progress"));
+  ASSERT_TRUE(store.SetString("empty", ""));
+  EXPECT_EQ(store.Read("GameSave").status, ReadStatus::Found);
+  EXPECT_EQ(store.Read("GameSave").value, "progress");
+  EXPECT_EQ(store.Read("empty").status, ReadStatus::Found);
+  EXPECT_EQ(store.Read("absent").status, ReadStatus::Missing);
+
+  // Real faults under the open store: another writer holding the file, a page damaged on disk.
+  struct Fault {
+    const char* name;
+    std::function<std::function<void()>()> inject;  // returns the repair
+    const char* why;
+  };
+  const Fault faults[] = {
+      {"locked by another writer",
+       [&] {
+         auto* other = new sqlite3*(nullptr);
+         EXPECT_EQ(sqlite3_open(path.c_str(), other), SQLITE_OK);
+         EXPECT_EQ(sqlite3_exec(*other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+         return std::function<void()>([other] {
+           sqlite3_exec(*other, "ROLLBACK", nullptr, nullptr, nullptr);
+           sqlite3_close(*other);
+           delete other;
+         });
+       },
+       "locked"},
+      {"page damaged", [&] {
+         auto damage = std::make_shared<PageDamage>(path, 3);  // the key index: every lookup reads it
+         return std::function<void()>([damage] { damage->Restore(); });
+       },
+       "malformed"},
+  };
+  for (const Fault& f : faults) {
+    SCOPED_TRACE(f.name);
+    auto repair = f.inject();
+    LogCapture log;
+    for (const char* key : {"GameSave", "absent"}) {
+      const KeyValueStore::ReadResult r = store.Read(key);
+      EXPECT_EQ(r.status, ReadStatus::Failed) << key;
+      EXPECT_TRUE(r.value.empty());
+    }
+    EXPECT_NE(store.lastError().find(f.why), std::string::npos) << store.lastError();
+    EXPECT_EQ(log.Count(Level::Error), 2);
+    repair();
+    EXPECT_EQ(store.Read("GameSave").value, "progress") << "the record was there all along";
+    EXPECT_EQ(store.Read("absent").status, ReadStatus::Missing);
+  }
+  store.Close();
+  LogCapture log;
+  EXPECT_EQ(store.Read("GameSave").status, ReadStatus::Failed) << "a closed store knows nothing";
+}
+
 // Caps the size of files this process may write, as a full disk does, until destroyed.
 class FileSizeCap {
  public:
@@ -141,6 +289,32 @@ TEST(KeyValueStore, FailedWriteIsReportedAndTheNextOneSucceeds) {
   ASSERT_TRUE(reopened.Open(dir / "store.db"));
   EXPECT_EQ(reopened.GetString("GameSave"), big);
   EXPECT_FALSE(reopened.Has("other"));
+}
+
+TEST(KeyValueStore, AWritePastTheFileSizeLimitFailsInsteadOfEndingTheProcess) {
+  TempDir dir;
+  const auto path = dir / "store.db";
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    signal(SIGXFSZ, SIG_DFL);  // as a freshly started game has it
+    KeyValueStore store;
+    if (!store.Open(path) || !store.SetString("GameSave", "kept")) _exit(2);
+    rlimit previous{};
+    getrlimit(RLIMIT_FSIZE, &previous);
+    rlimit cap = previous;
+    cap.rlim_cur = std::filesystem::file_size(path);
+    setrlimit(RLIMIT_FSIZE, &cap);
+    const std::string big(256 * 1024, 'x');
+    if (store.SetString("GameSave", big)) _exit(3);  // past the limit: must fail
+    setrlimit(RLIMIT_FSIZE, &previous);
+    if (!store.SetString("GameSave", big) || store.GetString("GameSave") != big) _exit(4);  // and the next one works
+    _exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_FALSE(WIFSIGNALED(status)) << "ended by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 // The record a killed writer streams: a counter and a payload spanning several pages, both

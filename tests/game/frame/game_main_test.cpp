@@ -22,6 +22,7 @@
 #include "game/frame/panels.hpp"
 #include "game/frame/save_data.hpp"
 #include "game/frame/singleton.hpp"
+#include "tests/engine/storage/temp_dir.hpp"
 #include "tests/game/frame/stage_run.hpp"
 
 namespace frame_test {
@@ -205,6 +206,29 @@ TEST_F(GameMainTest, StageEndPaysSavesAndShowsThePanel) {
     EXPECT_EQ(main->gameStat.gameOverUI->sceneObject()->activeSelf(), !c.cleared);
     EXPECT_TRUE(main->updater->enabled()) << "the systems run on behind the panel";
   }
+}
+
+TEST_F(GameMainTest, AStoreThatCouldNotBeReadAtStartIsNeverSavedOver) {
+  const std::string record = R"({"stageLevel":5,"scaleLevel":2,"timerLevel":1,"pointLevel":1,"coin":340})";
+  StoreRecord(record);
+  storage_test::LogCapture log;
+  storage_test::PageDamage damage(dir / "store.db", 3);  // the key index, while the game starts
+  GameMain* main = Boot();
+  ASSERT_NE(main, nullptr);
+  damage.Restore();  // the fault passes: the store could take a write again
+  EXPECT_EQ(save(), Mallow::SaveData{}) << "the run plays a fresh record";
+  EXPECT_TRUE(Mallow::Singleton::instance->saveBlocked);
+
+  main->masterSystem->gameEvent()->onGameCleared();
+  EXPECT_EQ(save().coin, 100);
+  EXPECT_EQ(StoredRecord(), record) << "the stage end did not write over the progress it never read";
+  auto warned = [&](const std::string& part) {
+    return std::count_if(log.lines.begin(), log.lines.end(), [&](const storage_test::LogLine& l) {
+      return l.level == engine::log::Level::Warning && l.text.find(part) != std::string::npos;
+    });
+  };
+  EXPECT_EQ(warned("could not be read from the store"), 1);
+  EXPECT_EQ(warned("the save record is not stored"), 1);
 }
 
 TEST_F(GameMainTest, AReloadBuildsANewStageFromTheRecordInMemory) {

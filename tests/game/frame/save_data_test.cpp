@@ -12,6 +12,7 @@ namespace {
 using engine::log::Level;
 using Mallow::SaveData;
 using storage_test::LogCapture;
+using storage_test::PageDamage;
 using storage_test::TempDir;
 
 constexpr const char* kNewRecord = R"({"stageLevel":0,"scaleLevel":0,"timerLevel":0,"pointLevel":0,"coin":0})";
@@ -115,6 +116,26 @@ TEST_F(SaveStore, AbsentKeyGivesANewRecordAndWritesNothing) {
   EXPECT_EQ(SaveData::LoadOrNew(store, "GameSave"), SaveData{});
   EXPECT_FALSE(store.Has("GameSave"));
   EXPECT_FALSE(store.Has("GameSave.unreadable"));
+}
+
+TEST_F(SaveStore, AFailedReadGivesANewRecordThatMayNotBeSavedOverTheStore) {
+  const SaveData played{4, 1, 2, 3, 350};
+  ASSERT_TRUE(played.Store(store, "GameSave"));
+  bool mayOverwrite = false;
+  EXPECT_EQ(SaveData::LoadOrNew(store, "GameSave", &mayOverwrite), played);
+  EXPECT_TRUE(mayOverwrite);
+  {
+    PageDamage damage(dir / "store.db", 3);
+    LogCapture log;
+    EXPECT_EQ(SaveData::LoadOrNew(store, "GameSave", &mayOverwrite), SaveData{});
+    EXPECT_FALSE(mayOverwrite);
+    ASSERT_EQ(log.Count(Level::Warning), 1);
+    EXPECT_NE(log.lines.back().text.find("could not be read from the store"), std::string::npos) << log.lines.back().text;
+    damage.Restore();
+  }
+  EXPECT_FALSE(store.Has("GameSave.unreadable")) << "nothing was read, so nothing is backed up";
+  EXPECT_EQ(SaveData::LoadOrNew(store, "GameSave", &mayOverwrite), played);
+  EXPECT_TRUE(mayOverwrite);
 }
 
 TEST_F(SaveStore, StoreThenLoadRoundTrips) {
