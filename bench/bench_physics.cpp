@@ -66,9 +66,27 @@ struct Field {
   }
 };
 
-// A hole circling inside the ground, one rebuild per iteration.
-void RunRebuild(benchmark::State& state, int figures) {
+// The triangles' shape: longest edge squared over area (4 for half a square; a sliver's is in
+// the hundreds), its median and maximum over the mesh.
+void CountQuality(benchmark::State& state, const Mesh& m) {
+  std::vector<double> q;
+  for (std::size_t t = 0; t + 2 < m.triangles.size(); t += 3) {
+    const glm::dvec3 a(m.vertices[m.triangles[t]]), b(m.vertices[m.triangles[t + 1]]), c(m.vertices[m.triangles[t + 2]]);
+    const double area = 0.5 * glm::length(glm::cross(b - a, c - a));
+    const double edge = std::max({glm::distance(a, b), glm::distance(b, c), glm::distance(c, a)});
+    if (area > 0.0) q.push_back(edge * edge / area);
+  }
+  if (q.empty()) return;
+  std::sort(q.begin(), q.end());
+  state.counters["quality_median"] = q[q.size() / 2];
+  state.counters["quality_max"] = q.back();
+}
+
+// A hole circling inside the ground, one rebuild per iteration; the ground cut along cells of
+// `cellSize` metres (0: as one region).
+void RunRebuild(benchmark::State& state, int figures, float cellSize) {
   Field field(figures);
+  field.ground.ground2D->SetCellSize(cellSize);
   int frame = 0;
   const sinkhole::test::Allocations before = sinkhole::test::AllocationTally();
   for (auto _ : state) {
@@ -78,10 +96,11 @@ void RunRebuild(benchmark::State& state, int figures) {
   }
   sinkhole::bench::ReportAllocations(state, "rebuild", sinkhole::test::AllocationTally() - before, double(state.iterations()));
   state.counters["triangles"] = field.ground.generated ? field.ground.generated->triangleCount() : 0;
+  if (field.ground.generated) CountQuality(state, *field.ground.generated);
 }
 
-void BM_GroundRebuild(benchmark::State& state) { RunRebuild(state, 0); }
-void BM_GroundRebuildWith300Resting(benchmark::State& state) { RunRebuild(state, 300); }
+void BM_GroundRebuild(benchmark::State& state) { RunRebuild(state, 0, float(state.range(0))); }
+void BM_GroundRebuildWith300Resting(benchmark::State& state) { RunRebuild(state, 300, float(state.range(0))); }
 
 void BM_Step300Resting(benchmark::State& state) {
   Field field(300);
@@ -90,9 +109,13 @@ void BM_Step300Resting(benchmark::State& state) {
   state.counters["asleep"] = field.AllSleeping() ? 1 : 0;
 }
 
-// Figures marching back and forth, as the attack phase sets their velocities every frame.
+// Figures marching back and forth, as the attack phase sets their velocities every frame, over
+// the ground cut along cells of the argument's metres (0: as one region, the hole near the
+// middle of the crowd's lane).
 void BM_Step300Awake(benchmark::State& state) {
   Field field(300);
+  field.ground.ground2D->SetCellSize(float(state.range(0)));
+  field.CutHole(Vec2(0.5f, 9.0f), 1.5f);
   int step = 0;
   for (auto _ : state) {
     const float dir = (step++ / 60) % 2 == 0 ? 1.0f : -1.0f;
@@ -205,9 +228,9 @@ void BM_RemoveCrowd(benchmark::State& state) {
 
 BENCHMARK(BM_EngineOverBullet)->Name("step_over_bare_bullet")->Arg(300)->Arg(1000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RemoveCrowd)->Name("remove_crowd")->Arg(1000)->Arg(3000)->Iterations(3)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_GroundRebuild)->Name("ground_rebuild")->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_GroundRebuildWith300Resting)->Name("ground_rebuild/300_resting")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GroundRebuild)->Name("ground_rebuild/cell")->Arg(0)->Arg(2)->Arg(3)->Arg(4)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GroundRebuildWith300Resting)->Name("ground_rebuild/300_resting/cell")->Arg(0)->Arg(3)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Step300Resting)->Name("step/300_resting")->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_Step300Awake)->Name("step/300_awake")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Step300Awake)->Name("step/300_awake/cell")->Arg(0)->Arg(4)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

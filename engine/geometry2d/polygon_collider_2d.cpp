@@ -103,7 +103,7 @@ bool PolygonCollider2D::CreateMesh(Mesh& out, bool useBodyPosition, bool useBody
 
   std::string error;
   ShapePaths(useBodyPosition, useBodyRotation, b.paths);
-  if (!TriangulateShape(b.paths, triangulator, b.triangles, error)) {
+  if (!TriangulateShape(b.paths, triangulator, b.triangles, error, cellSize_)) {
     log::Error(Where(*this) + ": cannot build a mesh of its shape: " + error);
     return false;
   }

@@ -31,6 +31,11 @@ class PolygonCollider2D final : public Behaviour<PolygonCollider2D> {
   const Path2D& points() const { return GetPath(0); }
   void SetPoints(std::span<const Vec2> points);
 
+  // Above 0: the mesh is triangulated cell by cell on a grid of about this size, in the mesh's
+  // units (the object's scale applied); see TriangulateShape. 0 (the default): as one region.
+  float cellSize() const { return cellSize_; }
+  void SetCellSize(float size) { cellSize_ = size > 0.0f && size < 3.4e38f ? size : 0.0f; }
+
   // The paths with the object's scale, and its rotation and position if asked, applied.
   std::vector<Path2D> ShapePaths(bool useBodyPosition, bool useBodyRotation) const;
   // The same into `out`, whose vectors keep their memory from call to call.
@@ -47,6 +52,7 @@ class PolygonCollider2D final : public Behaviour<PolygonCollider2D> {
 
  private:
   std::vector<Path2D> paths_ = std::vector<Path2D>(1);
+  float cellSize_ = 0.0f;
 };
 
 }  // namespace engine

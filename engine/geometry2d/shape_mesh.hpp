@@ -24,8 +24,17 @@ using Path2D = std::vector<Vec2>;
 // skipped. Fails (with a reason in `error`) on a coordinate that is not a finite number or is
 // too large for the grid, and when the triangulator fails. Triangles of zero area are left
 // out; every triangle is wound clockwise seen from +z (its normal is -z).
+//
+// With a `cellSize` above 0 the region is triangulated cell by cell, on a grid laid over the
+// outline's bounding box (as many whole cells per side as come nearest to `cellSize`, so a
+// rectangle's sides fall on cell lines). A cell that no edge of the region passes through is
+// two triangles, or nothing when it lies outside; only the cells an edge crosses are clipped
+// and triangulated. Triangles stay well shaped away from the edges (no long slivers from one
+// end of the ground to the other), a cell's triangles never reach into another cell, and a
+// hole that moves changes only the cells it touches: the others come out the same, in the same
+// order. Cells are listed row by row from the bounding box's lower left.
 bool TriangulateShape(const std::vector<Path2D>& paths, Triangulator& triangulator,
-                      Triangulation& out, std::string& error);
+                      Triangulation& out, std::string& error, double cellSize = 0.0);
 
 // A mesh of the triangles in the x-y plane: vertices (x, y, 0), normals (0, 0, -1), uv (x, y),
 // bounds computed. Laid onto the ground by a rotation of +90 degrees about x (y -> z), the

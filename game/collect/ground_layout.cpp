@@ -38,6 +38,7 @@ std::unique_ptr<engine::Mesh> ApplyGroundLayout(const GroundLayout& layout,
   Place(groundMesh.transform(), layout.meshCollider);
   ground2D.SetPathCount(1);
   ground2D.SetPath(0, layout.outline);
+  ground2D.SetCellSize(layout.cellSize);
   std::unique_ptr<engine::Mesh> mesh = ground2D.CreateMesh(true, true);
   groundMesh.SetSharedMesh(mesh.get());
   return mesh;

@@ -27,6 +27,10 @@ class Transform;
 namespace collect {
 
 inline constexpr float kGroundScaleDivisor = 200.0f;
+// The ground is triangulated in cells of about this many metres: two triangles for each cell the
+// opening does not reach, so the triangles stay well shaped and a moving hole changes only the
+// cells around it.
+inline constexpr float kGroundCellSize = 4.0f;
 
 // The ground's rectangle in world units, on the plane y = height.
 struct GroundRect {
@@ -46,6 +50,7 @@ struct GroundLayout {
   Placement ground2D;                  // the ground's PolygonCollider2D
   Placement meshCollider;              // the ground's 3D MeshCollider
   std::vector<engine::Vec2> outline;   // path 0, counter-clockwise, in the 2D collider's units
+  float cellSize = kGroundCellSize;    // the 2D collider's triangulation cells, in world units
 };
 
 // The layout of a rectangular ground. The rectangle must have a positive width and depth.

@@ -1,8 +1,11 @@
 // Shape -> mesh: the area left after cutting a hole, wherever the hole sits against the outline.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "engine/geometry2d/shape_mesh.hpp"
@@ -73,17 +76,35 @@ struct HoleCase {
 
 void PrintTo(const HoleCase& c, std::ostream* os) { *os << c.name; }
 
-class HoleAgainstOutline : public ::testing::TestWithParam<HoleCase> {};
+// Each hole case as one region (cell size 0) and cut along grids of cells.
+class HoleAgainstOutline : public ::testing::TestWithParam<std::tuple<HoleCase, double>> {};
 
 TEST_P(HoleAgainstOutline, MeshAreaIsOutlineMinusOverlap) {
-  const HoleCase& c = GetParam();
+  const HoleCase& c = std::get<0>(GetParam());
+  const double cell = std::get<1>(GetParam());
   const float x0 = -5, y0 = -3, x1 = 5, y1 = 3;
   const Path2D hole = Ngon(32, c.centre, c.radius);
   const double expected = (x1 - x0) * (y1 - y0) - OverlapArea(hole, x0, y0, x1, y1);
 
   Triangulation t;
   std::string error;
-  ASSERT_TRUE(TriangulateShape({Rect(x0, y0, x1, y1), hole}, DefaultTriangulator(), t, error)) << error;
+  ASSERT_TRUE(TriangulateShape({Rect(x0, y0, x1, y1), hole}, DefaultTriangulator(), t, error, cell)) << error;
+  if (cell > 0.0) {
+    // No triangle reaches out of its cell: the cells are (x1 - x0) / round((x1 - x0) / cell) wide.
+    const double w = (x1 - x0) / std::max(1.0, std::round((x1 - x0) / cell));
+    const double h = (y1 - y0) / std::max(1.0, std::round((y1 - y0) / cell));
+    for (std::size_t i = 0; i + 2 < t.indices.size(); i += 3) {
+      const glm::dvec2 a = t.vertices[t.indices[i]], b = t.vertices[t.indices[i + 1]], d = t.vertices[t.indices[i + 2]];
+      const glm::dvec2 mid = (a + b + d) / 3.0;
+      const double cx = x0 + w * std::floor((mid.x - x0) / w), cy = y0 + h * std::floor((mid.y - y0) / h);
+      for (const glm::dvec2& v : {a, b, d}) {
+        EXPECT_GE(v.x, cx - 1e-6);
+        EXPECT_LE(v.x, cx + w + 1e-6);
+        EXPECT_GE(v.y, cy - 1e-6);
+        EXPECT_LE(v.y, cy + h + 1e-6);
+      }
+    }
+  }
   Mesh mesh;
   FillShapeMesh(t, mesh);
   ASSERT_GT(mesh.triangleCount(), 0);
@@ -106,13 +127,42 @@ TEST_P(HoleAgainstOutline, MeshAreaIsOutlineMinusOverlap) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, HoleAgainstOutline,
-    ::testing::Values(HoleCase{"Inside", {0.0f, 0.0f}, 1.0f}, HoleCase{"OverEdge", {4.6f, 0.5f}, 1.0f},
-                      HoleCase{"AtCorner", {4.8f, 2.7f}, 1.0f}, HoleCase{"OnCorner", {5.0f, 3.0f}, 1.0f},
-                      HoleCase{"WhollyOutside", {8.0f, 0.0f}, 1.0f},
-                      HoleCase{"CentreOnOutline", {5.0f, 1.0f}, 1.0f},
-                      HoleCase{"CentreOnBottomEdge", {0.0f, -3.0f}, 0.75f},
-                      HoleCase{"TouchingFromInside", {4.0f, 0.0f}, 1.0f}),
-    [](const auto& info) { return std::string(info.param.name); });
+    ::testing::Combine(
+        ::testing::Values(HoleCase{"Inside", {0.0f, 0.0f}, 1.0f}, HoleCase{"OverEdge", {4.6f, 0.5f}, 1.0f},
+                          HoleCase{"AtCorner", {4.8f, 2.7f}, 1.0f}, HoleCase{"OnCorner", {5.0f, 3.0f}, 1.0f},
+                          HoleCase{"WhollyOutside", {8.0f, 0.0f}, 1.0f},
+                          HoleCase{"CentreOnOutline", {5.0f, 1.0f}, 1.0f},
+                          HoleCase{"CentreOnBottomEdge", {0.0f, -3.0f}, 0.75f},
+                          HoleCase{"TouchingFromInside", {4.0f, 0.0f}, 1.0f},
+                          HoleCase{"OnACellLine", {0.0f, -1.0f}, 0.6f},
+                          HoleCase{"BiggerThanACell", {-1.0f, 0.5f}, 2.6f}),
+        ::testing::Values(0.0, 2.0, 1.3)),
+    [](const auto& info) {
+      const double cell = std::get<1>(info.param);
+      return std::string(std::get<0>(info.param).name) + (cell == 0.0 ? "" : cell == 2.0 ? "_Cells2" : "_Cells1_3");
+    });
+
+TEST(ShapeMesh, CellsTheHoleDoesNotTouchComeOutTheSame) {
+  // 5 x 3 cells of 2; the hole moves within the lower left cell, the other cells keep their
+  // triangles, in the same order.
+  auto trianglesRightOf = [](const Triangulation& t, double x) {
+    std::vector<std::array<glm::dvec2, 3>> kept;
+    for (std::size_t i = 0; i + 2 < t.indices.size(); i += 3) {
+      const std::array<glm::dvec2, 3> tri{t.vertices[t.indices[i]], t.vertices[t.indices[i + 1]],
+                                          t.vertices[t.indices[i + 2]]};
+      if ((tri[0].x + tri[1].x + tri[2].x) / 3.0 > x) kept.push_back(tri);
+    }
+    return kept;
+  };
+  Triangulation a, b;
+  std::string error;
+  ASSERT_TRUE(TriangulateShape({Rect(-5, -3, 5, 3), Ngon(32, {-4.0f, -2.0f}, 0.5f)}, DefaultTriangulator(), a, error, 2.0));
+  ASSERT_TRUE(TriangulateShape({Rect(-5, -3, 5, 3), Ngon(32, {-3.8f, -1.9f}, 0.6f)}, DefaultTriangulator(), b, error, 2.0));
+  const auto keptA = trianglesRightOf(a, -3.0), keptB = trianglesRightOf(b, -3.0);
+  EXPECT_EQ(keptA.size(), 2u * 12u) << "the 12 cells right of the first column, two triangles each";
+  EXPECT_TRUE(keptA == keptB);
+  EXPECT_NE(a.indices.size(), 2u * 15u) << "the cell with the hole is cut";
+}
 
 TEST(ShapeMesh, HoleCoveringTheWholeOutlineLeavesNothing) {
   Triangulation t;
@@ -159,9 +209,11 @@ TEST(ShapeMesh, SweepOfHolePositionsAlwaysGivesTheRightArea) {
   for (float x = -6.5f; x <= 6.5f; x += 0.37f) {
     for (float y = -4.5f; y <= 4.5f; y += 0.41f) {
       const Path2D hole = Ngon(32, {x, y}, 1.2f);
-      ASSERT_TRUE(TriangulateShape({Rect(x0, y0, x1, y1), hole}, DefaultTriangulator(), t, error)) << error;
       const double expected = 60.0 - OverlapArea(hole, x0, y0, x1, y1);
-      ASSERT_NEAR(TriangulationArea(t) / expected, 1.0, 1e-4) << "hole at " << x << ", " << y;
+      for (double cell : {0.0, 1.5}) {
+        ASSERT_TRUE(TriangulateShape({Rect(x0, y0, x1, y1), hole}, DefaultTriangulator(), t, error, cell)) << error;
+        ASSERT_NEAR(TriangulationArea(t) / expected, 1.0, 1e-4) << "hole at " << x << ", " << y << " cells " << cell;
+      }
       ++checked;
     }
   }

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <map>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "tests/engine/physics/physics_fixture.hpp"
@@ -73,26 +74,31 @@ TEST_F(MovingOpeningTest, FiguresHearOfTheGroundOnceWhileItIsRebuiltUnderThem) {
 // points), or are placed on the ground asleep from the start (they have no contact points).
 enum class Arrival { Settled, PlacedAsleep };
 
-class SweepingHoleTest : public MovingOpeningTest, public ::testing::WithParamInterface<Arrival> {};
+// ... on the ground as one region (cell size 0) or cut along cells of 4 m, as the game's is.
+class SweepingHoleTest : public MovingOpeningTest, public ::testing::WithParamInterface<std::tuple<Arrival, float>> {
+ protected:
+  Arrival arrival() const { return std::get<0>(GetParam()); }
+};
 
 TEST_P(SweepingHoleTest, FiguresOverTheSweepingHoleFallAndTheRestStayPut) {
   SceneObject* below = StaticBox("Receiver", Vec3(0, -4, 0), Vec3(60, 2, 60), true);
   auto* receiver = below->AddBehaviour<Receiver>();
 
   // 300 standing capsules, pivot at the feet, upright like the figures.
+  ground2D->SetCellSize(std::get<1>(GetParam()));
   CutHole(Vec2(-40.0f, 0.0f), 2.0f);  // off the ground: a whole rectangle to stand on
   std::vector<SceneObject*> figures;
   for (int row = 0; row < 15; ++row) {
     for (int col = 0; col < 20; ++col) {
       SceneObject* f = sinkhole::test::AddStandingFigure(*scene, Vec3(-9.5f + float(col), 0.0f, -7.0f + float(row)));
-      Rb(f)->SetStartAsleep(GetParam() == Arrival::PlacedAsleep);
+      Rb(f)->SetStartAsleep(arrival() == Arrival::PlacedAsleep);
       figures.push_back(f);
     }
   }
   auto allAsleep = [&] {
     return std::all_of(figures.begin(), figures.end(), [&](SceneObject* f) { return Rb(f)->IsSleeping(); });
   };
-  if (GetParam() == Arrival::PlacedAsleep) {
+  if (arrival() == Arrival::PlacedAsleep) {
     loop.Frame(1.0f / 60.0f);
     ASSERT_TRUE(allAsleep()) << "placed figures start asleep";
   } else {
@@ -140,9 +146,12 @@ TEST_P(SweepingHoleTest, FiguresOverTheSweepingHoleFallAndTheRestStayPut) {
   EXPECT_EQ(world.stats().shapes, shapesBefore - static_cast<int>(receiver->received.size()));
 }
 
-INSTANTIATE_TEST_SUITE_P(Arrivals, SweepingHoleTest, ::testing::Values(Arrival::Settled, Arrival::PlacedAsleep),
+INSTANTIATE_TEST_SUITE_P(Arrivals, SweepingHoleTest,
+                         ::testing::Combine(::testing::Values(Arrival::Settled, Arrival::PlacedAsleep),
+                                            ::testing::Values(0.0f, 4.0f)),
                          [](const auto& info) {
-                           return std::string(info.param == Arrival::Settled ? "Settled" : "PlacedAsleep");
+                           return std::string(std::get<0>(info.param) == Arrival::Settled ? "Settled" : "PlacedAsleep") +
+                                  (std::get<1>(info.param) > 0.0f ? "_OnCells" : "");
                          });
 
 }  // namespace
