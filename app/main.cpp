@@ -12,6 +12,7 @@
 #include "app/autoplay_stage_report.hpp"
 #include "app/frame_stats.hpp"
 #include "app/options.hpp"
+#include "app/store_notices.hpp"
 #include "app/test_scene.hpp"
 #include "content/game/game_data.hpp"
 #include "content/game/stage_scenes.hpp"
@@ -128,6 +129,7 @@ int main(int argc, char** argv) {
     // The ad manager sits in the start-up scene, loaded once, and starts the SDKs there.
     if (engine::Scene* startup = player.runtime().scenes().LoadNow(content::stage::kStartupScene))
       Mallow::InstallAdManager(*startup, Mallow::LoadAdSettings(resources));
+    sinkhole_app::InstallStoreNotices(player, store);
   }
   sinkhole_app::Autoplay bot(player);
   if (o.autoplay) bot.Install();

@@ -215,6 +215,8 @@ KeyValueStore::OpenOutcome KeyValueStore::CheckContents(std::string* damage) {
   });
   if (rc != SQLITE_OK) return failed(rc);
   if (verdict != "ok") {
+    for (char& c : verdict)
+      if (c == '\n') c = ' ';  // one log line
     *damage = verdict.substr(0, 200);
     return OpenOutcome::Damaged;
   }
