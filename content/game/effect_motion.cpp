@@ -6,6 +6,9 @@
 
 #include "engine/core/time.hpp"
 #include "engine/scene/scene_object.hpp"
+#include "engine/ui/image.hpp"
+#include "engine/ui/rect_transform.hpp"
+#include "engine/ui/screen.hpp"
 #include "engine/scene/transform.hpp"
 #include "engine/ui/text.hpp"
 
@@ -38,6 +41,11 @@ void EffectMotion::Update() {
     start_ = transform().position();
     scale_ = transform().localScale();
     if (label) color_ = label->color;
+    if (above && above->sceneObject()->activeInHierarchy()) {
+      const engine::Rect r = const_cast<engine::RectTransform*>(above)->pixelRect();
+      const float margin = 90.0f * static_cast<float>(engine::Screen::height()) / 1920.0f;
+      if (r.Contains(start_.x, start_.y)) start_.y = r.yMax() + margin;
+    }
   }
   age_ += engine::Time::deltaTime;
   const float t = std::clamp(age_ / lifetime, 0.0f, 1.0f);
@@ -47,7 +55,18 @@ void EffectMotion::Update() {
   transform().SetPosition(start_ + engine::Vec3(fan, rise * ease - 0.3f * std::fabs(offset_) * t, 0.0f));
   transform().SetLocalScale(scale_ * (1.0f + swell * std::sin(engine::kPi * std::min(1.0f, 2.0f * t))));
   const bool collectGround = !ground || ground->activeInHierarchy();
-  if (label) label->color.a = collectGround ? color_.a * (t < 0.5f ? 1.0f : 1.0f - (t - 0.5f) * 2.0f) : 0.0f;
+  const float alpha = collectGround ? (t < 0.5f ? 1.0f : 1.0f - (t - 0.5f) * 2.0f) : 0.0f;
+  if (label) label->color.a = color_.a * alpha;
+  // The sparks fly out fast and slow down, shrinking, gone by two thirds of the lifetime.
+  const float out = 1.0f - (1.0f - std::min(1.0f, 1.5f * t)) * (1.0f - std::min(1.0f, 1.5f * t));
+  for (std::size_t i = 0; i < sparks.size(); ++i) {
+    engine::Image* spark = sparks[i];
+    const float a = 2.0f * engine::kPi * (static_cast<float>(i) + 0.25f) / static_cast<float>(sparks.size());
+    const float far = burst * (i % 2 == 0 ? 1.0f : 0.7f);
+    spark->transform().SetLocalPosition(engine::Vec3(std::cos(a) * far * out, std::sin(a) * far * out, 0.0f));
+    spark->transform().SetLocalScale(engine::Vec3(std::max(0.0f, 1.0f - out)));
+    spark->color.a = collectGround && out < 1.0f ? 1.0f : 0.0f;
+  }
 }
 
 }  // namespace content::stage

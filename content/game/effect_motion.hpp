@@ -7,10 +7,14 @@
 // while its lifetime runs out as the game set it.
 #pragma once
 
+#include <vector>
+
 #include "engine/core/math.hpp"
 #include "engine/scene/scene_behaviour.hpp"
 
 namespace engine {
+class Image;
+class RectTransform;
 class SceneObject;
 class Text;
 }
@@ -25,11 +29,20 @@ class EffectMotion : public engine::Behaviour<EffectMotion> {
   float swell = 0.25f;    // extra scale at the peak
   float spread = 0.0f;    // canvas pixels between labels shown while others still rise
   const engine::SceneObject* ground = nullptr;  // the collect ground: no label without it
+  // Sparks that burst out of the label's middle (children of it), `burst` canvas units far.
+  std::vector<engine::Image*> sparks;
+  float burst = 0.0f;
+  // A panel the label must not start under (the upgrade panel): while it shows, the label
+  // starts just above it.
+  const engine::RectTransform* above = nullptr;
 
   void OnEnable() override;
   void OnDisable() override;
   void Update() override;
-  void OnCloned(const engine::CloneMap& map) override { map.Remap(label); }
+  void OnCloned(const engine::CloneMap& map) override {
+    map.Remap(label);
+    for (engine::Image*& spark : sparks) map.Remap(spark);
+  }
 
  private:
   static inline int live_ = 0;  // labels of this kind on screen now, for the fan

@@ -9,6 +9,7 @@
 #include "engine/render/mesh_renderer.hpp"
 #include "engine/scene/scene_behaviour.hpp"
 #include "engine/scene/scene_object.hpp"
+#include "engine/scene/transform.hpp"
 
 namespace content::stage {
 
@@ -44,22 +45,76 @@ void Part(SceneObject* bone, const std::shared_ptr<engine::Mesh>& mesh, engine::
   bone->AddBehaviour<engine::MeshRenderer>()->SetSharedMaterial(material);
 }
 
-// Cross-fades to "Fall" when the figure drops below the ground it stood on.
+// The look of a figure going into the hole, on its model only (the body and its collider are
+// the physics' business): "Fall" once it drops below the ground it stood on; a topple toward
+// the hole's middle as it goes over the rim; a squash and a shrink as it sinks away, so it
+// vanishes with a pop rather than sliding out of sight. One stuck in the opening (too big) only
+// leans. Everything returns when the figure is back on the ground.
 class FallAnimation : public engine::Behaviour<FallAnimation> {
  public:
   engine::AnimationController* animator = nullptr;
+  const engine::Transform* hole = nullptr;
+  float groundHeight = 0.0f;
   float belowHeight = -0.15f;
+  float size = 1.0f;            // the figure's height
+  float topple = 70.0f;         // degrees, at a depth of a third of its height
+  float shrinkFrom = 0.6f;      // depth, in heights, where the shrink starts
+  float shrinkOver = 1.2f;      // depth, in heights, over which it shrinks away
 
-  void OnEnable() override { falling_ = false; }
+  void OnEnable() override {
+    falling_ = false;
+    Restore();
+  }
   void Update() override {
-    if (falling_ || !animator || transform().position().y > belowHeight) return;
-    falling_ = true;
-    animator->CrossFade("Fall", 0.15f);
+    const engine::Vec3 p = transform().position();
+    const float depth = groundHeight - p.y;
+    if (depth <= 0.02f) {
+      if (changed_) Restore();
+      falling_ = false;
+      return;
+    }
+    if (!animator) return;
+    if (!falling_ && p.y <= belowHeight) {
+      falling_ = true;
+      animator->CrossFade("Fall", 0.15f);
+    }
+    engine::Transform& model = animator->transform();
+    if (!changed_) {
+      baseRotation_ = model.localRotation();
+      baseScale_ = model.localScale();
+      changed_ = true;
+    }
+    // Tipping toward the hole's middle: about the level axis across the way to it.
+    engine::Quat tip = engine::QuatIdentity();
+    if (hole) {
+      const engine::Vec3 h = hole->position();
+      const engine::Vec3 toMiddle(h.x - p.x, 0.0f, h.z - p.z);
+      const float off = glm::length(toMiddle);
+      if (off > 0.05f * size) {
+        const float angle = glm::radians(topple) * std::min(1.0f, depth / (0.33f * size));
+        tip = glm::angleAxis(angle, glm::cross(engine::Vec3(0.0f, 1.0f, 0.0f), toMiddle / off));
+      }
+    }
+    model.SetRotation(tip * transform().rotation() * baseRotation_);
+    const float k = std::clamp((depth / size - shrinkFrom) / shrinkOver, 0.0f, 1.0f);
+    const float squash = 0.3f * std::sin(engine::kPi * std::min(1.0f, 2.0f * k));
+    const float shrink = 1.0f - 0.95f * k * k;
+    model.SetLocalScale(baseScale_ * shrink * engine::Vec3(1.0f + squash, 1.0f - squash, 1.0f + squash));
   }
   void OnCloned(const engine::CloneMap& map) override { map.Remap(animator); }
 
  private:
+  void Restore() {
+    if (!changed_ || !animator) return;
+    animator->transform().SetLocalRotation(baseRotation_);
+    animator->transform().SetLocalScale(baseScale_);
+    changed_ = false;
+  }
+
   bool falling_ = false;
+  bool changed_ = false;
+  engine::Quat baseRotation_ = engine::QuatIdentity();
+  engine::Vec3 baseScale_{1.0f};
 };
 
 }  // namespace
@@ -146,10 +201,14 @@ engine::AnimationController* BuildFigureBody(SceneObject* figure, const FigureKi
   return animator;
 }
 
-void AddFallAnimation(SceneObject* figure, engine::AnimationController* animator, float groundHeight) {
+void AddFallAnimation(SceneObject* figure, engine::AnimationController* animator, float groundHeight, float size,
+                      const engine::Transform* hole) {
   auto* fall = figure->AddBehaviour<FallAnimation>();
   fall->animator = animator;
+  fall->hole = hole;
+  fall->groundHeight = groundHeight;
   fall->belowHeight = groundHeight - 0.15f;
+  fall->size = size;
 }
 
 }  // namespace content::stage

@@ -18,6 +18,7 @@
 namespace engine {
 class AnimationController;
 class SceneObject;
+class Transform;
 }  // namespace engine
 
 namespace content::stage {
@@ -58,7 +59,9 @@ FigureKit MakeFigureKit();
 engine::AnimationController* BuildFigureBody(engine::SceneObject* figure, const FigureKit& kit, float size,
                                              Mallow::CharacterType kind, bool isPlayer, const char* firstState);
 
-// Plays "Fall" once the figure has dropped below the ground's surface.
-void AddFallAnimation(engine::SceneObject* figure, engine::AnimationController* animator, float groundHeight);
+// Plays "Fall" once the figure has dropped below the ground's surface, and tips the model of a
+// figure of height `size` into the hole (`hole`'s middle) and shrinks it away as it sinks.
+void AddFallAnimation(engine::SceneObject* figure, engine::AnimationController* animator, float groundHeight, float size,
+                      const engine::Transform* hole);
 
 }  // namespace content::stage

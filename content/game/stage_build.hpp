@@ -13,6 +13,7 @@
 #include "game/frame/game_stat.hpp"
 
 namespace engine {
+class RectTransform;
 class Scene;
 }
 namespace Mallow {
@@ -50,6 +51,7 @@ struct StageBuild {
   Mallow::GameStat& stat;
   HoleComponent* hole = nullptr;  // set by BuildHole; the panels add its gauges
   LevelReadout* levelReadout = nullptr;  // set by BuildPanels; given the GameMain last
+  const engine::RectTransform* upgradePanel = nullptr;  // set by BuildPanels
 };
 
 // A renderer of `mesh` in `color` on `object`.

@@ -10,6 +10,7 @@
 #include "engine/physics/mesh_collider.hpp"
 #include "engine/physics/primitive_colliders.hpp"
 #include "engine/physics/rigidbody.hpp"
+#include "engine/ui/image.hpp"
 #include "engine/ui/rect_transform.hpp"
 #include "engine/ui/text.hpp"
 #include "game/battle/character_component.hpp"
@@ -66,7 +67,7 @@ void BuildLevel(StageBuild& b, const LevelDef& def) {
     // A little turn each, so a crowd does not stand in ranks. The model turns, not the body: a
     // turned capsule's box is wider, and crowds whose boxes overlap wake and sleep as one.
     animator->transform().SetLocalEulerAngles(Vec3(0.0f, static_cast<float>((i * 137) % 360), 0.0f));
-    AddFallAnimation(figure, animator, ground);
+    AddFallAnimation(figure, animator, ground, stats.size, b.stat.holePrefab ? &b.stat.holePrefab->transform() : nullptr);
     auto* entity = figure->AddBehaviour<Mallow::EntityComponent>();
     auto* item = entity->Add<FallItemComponent>();
     item->point = stats.point;
@@ -170,6 +171,18 @@ void BuildTemplates(StageBuild& b) {
   b.stat.getPointEffectPrefab = point;
   Mallow::EntityComponent* sizeUp =
       BuildLabelEffect(b, "SizeUpEffect", "SIZE UP!", 80, engine::Vec4(0.45f, 1.0f, 0.55f, 1.0f), kSizeUpEffectLifetime, &label);
+  // A burst of sparks around the label.
+  auto* sizeUpMotion = sizeUp->sceneObject()->GetBehaviour<EffectMotion>();
+  sizeUpMotion->burst = 300.0f;
+  sizeUpMotion->above = b.upgradePanel;
+  for (int i = 0; i < 10; ++i) {
+    engine::SceneObject* spark = sizeUp->sceneObject()->AddChild("Spark");
+    spark->AddBehaviour<engine::RectTransform>()->SetSizeDelta({i % 2 == 0 ? 44.0f : 30.0f, i % 2 == 0 ? 44.0f : 30.0f});
+    auto* image = spark->AddBehaviour<engine::Image>(i % 2 == 0 ? engine::Vec4(1.0f, 0.92f, 0.35f, 1.0f) : engine::Vec4(0.55f, 1.0f, 0.6f, 1.0f));
+    image->cornerRadius = 22.0f;
+    image->raycastTarget = false;
+    sizeUpMotion->sparks.push_back(image);
+  }
   auto* sizeUpEffect = sizeUp->Add<SizeUpEffectComponent>();
   sizeUpEffect->rootTransform = &sizeUp->transform();
   sizeUpEffect->initScale = Vec3(1.0f);

@@ -109,6 +109,7 @@ void BuildUpgradePanel(StageBuild& c, SceneObject* canvas) {
   SceneObject* panel = AddRect(canvas, "UpgradePanel", {0.5f, 0.0f}, {0, 460}, {1000, 700});
   panel->AddBehaviour<engine::Image>(kPanelColor)->cornerRadius = 32.0f;
   auto* ui = panel->AddBehaviour<UpgradeUI>();
+  c.upgradePanel = panel->GetBehaviour<engine::RectTransform>();
   AddLabel(AddRect(panel, "Title", {0.5f, 1.0f}, {0, -60}, {900, 90}), "Text", "UPGRADES", 64);
   float x = -320.0f;
   for (const UpgradeOffer& offer : c.data.upgrades.offers) {

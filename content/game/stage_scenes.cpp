@@ -80,8 +80,8 @@ void BuildGameScene(engine::Scene& scene) {
   BuildGround(b);
   BuildHole(b);
   BuildLevels(b);
+  BuildPanels(b);     // before the templates: the size-up label keeps clear of the upgrade panel
   BuildTemplates(b);
-  BuildPanels(b);
   Mallow::FadeLayer* fade = BuildFade(b);
   auto* main = root->AddBehaviour<Mallow::GameMain>();
   main->fadeLayer = fade;
