@@ -37,8 +37,8 @@ struct Range {
 };
 inline constexpr Range<float> kFigureSize{0.1f, 5.0f};
 inline constexpr Range<int> kFigurePoint{0, 1000};
-inline constexpr Range<int> kFigureHp{1, 1'000'000};
-inline constexpr Range<int> kFigureDamage{0, 1'000'000};
+inline constexpr Range<int> kFigureHp{1, 10'000};         // with damage 1: 10,000 blows to fall
+inline constexpr Range<int> kFigureDamage{1, 10'000};     // 0 on both sides: no fight ever ends
 inline constexpr Range<float> kFigureSpeed{0.1f, 20.0f};
 inline constexpr Range<int> kUpgradePrice{1, 1'000'000};
 inline constexpr float kMaxGroundExtent = 100.0f;  // |minX|, |maxX|, |minZ|, |maxZ| and a figure's x, z
