@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "engine/core/log.hpp"
+#include "engine/core/time.hpp"
 
 namespace engine {
 namespace detail {
@@ -21,6 +22,9 @@ struct ResourceLoad {
   std::filesystem::path file;  // the file it names; empty when the path was rejected
   std::filesystem::path root;
   Decoder decode = nullptr;
+
+  std::int64_t requestFrame = 0;  // Time::frameCount when it was asked for
+  bool taken = false;             // main thread only: the result was read
 
   std::atomic<int> phase{kQueued};
   std::mutex mutex;  // with `finished`, lets a waiter sleep until the worker is done
@@ -95,10 +99,16 @@ void Finish(ResourceLoad& load) {
 
 }  // namespace
 
-bool LoadIsDone(const ResourceLoad& load) { return load.phase.load(std::memory_order_acquire) == kDone; }
+bool LoadIsDone(ResourceLoad& load) {
+  if (load.taken) return true;
+  if (Time::frameCount <= load.requestFrame) return false;  // never in the request's own frame
+  if (load.phase.load(std::memory_order_acquire) != kDone) Finish(load);  // a late worker: wait
+  return true;
+}
 
 std::shared_ptr<const void> LoadResult(ResourceLoad& load) {
-  if (!LoadIsDone(load)) Finish(load);
+  if (load.phase.load(std::memory_order_acquire) != kDone) Finish(load);
+  load.taken = true;
   if (!load.asset && !load.reported) {
     load.reported = true;
     log::Error("resources: cannot load \"" + load.path + "\"" +
@@ -157,6 +167,7 @@ std::shared_ptr<detail::ResourceLoad> Resources::Start(std::string_view path, De
   load->path = std::string(path);
   load->root = root_;
   load->decode = decode;
+  load->requestFrame = Time::frameCount;
   if (auto file = Resolve(path, &load->error)) load->file = std::move(*file);
   if (!background || load->file.empty()) {
     detail::Finish(*load);
@@ -180,8 +191,11 @@ void Resources::WorkerMain() {
     queue_.pop_front();
     lock.unlock();
     int expected = detail::kQueued;
-    if (load->phase.compare_exchange_strong(expected, detail::kRunning, std::memory_order_acquire))
+    if (load->phase.compare_exchange_strong(expected, detail::kRunning, std::memory_order_acquire)) {
+      // A test's late worker: it holds the load, so a reader must wait for it.
+      if (const auto delay = workerDelay_.load(); delay > 0) std::this_thread::sleep_for(std::chrono::milliseconds(delay));
       detail::Run(*load);
+    }
     load.reset();
     lock.lock();
   }

@@ -6,18 +6,24 @@
 //     static std::optional<LevelData> Decode(const engine::json::Object& data, std::string* whyNot);
 //   };
 //   engine::ResourceRequest<LevelData> r = resources.LoadAsync<LevelData>("levels/level_01");
-//   ...                                   // later frames: r.isDone()
+//   ...                                   // from the next frame on: r.isDone() is true
 //   const LevelData* level = r.asset();   // waits if the load still runs; null if it failed
 //
 // A resource path names `<root>/<path>.json`, with '/' between folders; it must stay inside the
 // root (no "..", ".", empty parts, backslashes or leading '/'). The worker reads the file, parses
-// it and decodes it into the asset type; the main thread sees the outcome through the request's
-// completion flag (set with release, read with acquire) and takes the result without locks
-// once it is done. A missing or malformed asset gives a null result and an error line in the
-// developer log naming the path, written on the main thread when the result is first taken.
-// The app registers its Resources as a runtime service.
+// it and decodes it into the asset type; the main thread takes the outcome without locks once
+// the worker's completion flag is set (release, read with acquire). A missing or malformed asset
+// gives a null result and an error line in the developer log naming the path, written on the
+// main thread when the result is first taken. The app registers its Resources as a runtime service.
+//
+// When a request reads as done does not depend on the worker's timing, so that a seeded run at a
+// fixed frame time repeats frame for frame: a background request is never done in the frame it
+// was made (Time::frameCount), and is always done in every later frame, the first test there
+// waiting for the worker if it is late. Taking the result earlier finishes the load at once.
 #pragma once
 
+#include <atomic>
+#include <chrono>
 #include <concepts>
 #include <condition_variable>
 #include <deque>
@@ -42,7 +48,8 @@ concept DataAsset = requires(const json::Object& data, std::string* whyNot) {
 
 namespace detail {
 struct ResourceLoad;
-bool LoadIsDone(const ResourceLoad& load);
+// Done once the result was taken, or in any frame after the request's (finishing it if needed).
+bool LoadIsDone(ResourceLoad& load);
 // The loaded asset or null, finishing the load first if it still runs; logs a failure once.
 std::shared_ptr<const void> LoadResult(ResourceLoad& load);
 const std::string& LoadPath(const ResourceLoad& load);
@@ -55,7 +62,8 @@ class ResourceRequest {
   ResourceRequest() = default;
   explicit ResourceRequest(std::shared_ptr<detail::ResourceLoad> load) : load_(std::move(load)) {}
 
-  // True once the load has finished, whether it found the asset or not.
+  // False in the frame of the request; true from the next frame on (the first test waits for the
+  // worker if it is late) and once the result was taken, whether it found the asset or not.
   bool isDone() const { return !load_ || detail::LoadIsDone(*load_); }
   // The asset, or null when it is missing or malformed. Finishes the load at once if needed.
   const T* asset() const { return shared().get(); }
@@ -83,6 +91,8 @@ class Resources {
   const std::filesystem::path& root() const { return root_; }
   // Applies to requests made after the call.
   void SetRoot(std::filesystem::path root) { root_ = std::move(root); }
+  // For tests of the timing rule: the worker sleeps this long before each load it takes.
+  void SetWorkerDelayForTesting(std::chrono::milliseconds delay) { workerDelay_ = delay.count(); }
 
   // Starts loading the asset at `path` on the worker thread.
   template <DataAsset T>
@@ -114,6 +124,7 @@ class Resources {
   std::condition_variable wake_;
   std::deque<std::shared_ptr<detail::ResourceLoad>> queue_;
   bool stopping_ = false;
+  std::atomic<std::chrono::milliseconds::rep> workerDelay_{0};
   std::thread worker_;  // started by the first background load
 };
 

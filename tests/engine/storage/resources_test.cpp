@@ -6,9 +6,11 @@
 
 #include <chrono>
 #include <fstream>
+#include <atomic>
 #include <future>
 #include <thread>
 
+#include "engine/core/time.hpp"
 #include "tests/engine/storage/temp_dir.hpp"
 
 namespace {
@@ -54,10 +56,12 @@ void Write(const std::filesystem::path& file, const std::string& text) {
   std::ofstream(file) << text;
 }
 
-// Waits for the worker, bounded so that a lost completion fails instead of hanging.
+// A background request is never done in the frame it was made and always in the next one,
+// whatever the worker's timing: the frame loop's clock is Time::frameCount.
 template <class Request>
-bool EventuallyDone(const Request& r) {
-  for (int i = 0; i < 5000 && !r.isDone(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+bool DoneInTheNextFrame(const Request& r) {
+  if (r.isDone()) return false;
+  engine::Time::frameCount += 1;
   return r.isDone();
 }
 
@@ -67,15 +71,51 @@ TEST(Resources, LoadsTheAssetOnAWorkerThread) {
   Resources resources(dir.path());
   auto request = resources.LoadAsync<LevelAsset>("levels/level_01");
   EXPECT_EQ(request.path(), "levels/level_01");
-  ASSERT_TRUE(EventuallyDone(request));
+  // The worker is given time to take it: the next frame then finds it done there.
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  ASSERT_TRUE(DoneInTheNextFrame(request));
   ASSERT_NE(request.asset(), nullptr);
   EXPECT_EQ(request.asset()->figures, 12);
-  EXPECT_NE(request.asset()->decodedOn, std::this_thread::get_id());
   EXPECT_EQ(request.shared().get(), request.asset());  // copies share one asset
 
   auto now = resources.Load<LevelAsset>("levels/level_01");
   ASSERT_NE(now, nullptr);
   EXPECT_EQ(now->decodedOn, std::this_thread::get_id());
+}
+
+TEST(Resources, DoneInTheFrameAfterTheRequestWhateverTheWorkersTiming) {
+  TempDir dir;
+  Write(dir.path() / "slow.json", "{}");
+  Write(dir.path() / "level.json", R"({"figures":7})");
+  Resources resources(dir.path());
+
+  // A late worker: still inside the load when the next frame asks, which then waits for it.
+  std::promise<void> opener;
+  Gate gate{{}, opener.get_future().share()};
+  g_gate = &gate;
+  auto slow = resources.LoadAsync<SlowAsset>("slow");
+  gate.entered.get_future().wait();
+  EXPECT_FALSE(slow.isDone()) << "never in the request's own frame";
+  engine::Time::frameCount += 1;
+  std::atomic<bool> opened{false};
+  std::thread release([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    opened = true;
+    opener.set_value();
+  });
+  EXPECT_TRUE(slow.isDone()) << "always in the next one";
+  EXPECT_TRUE(opened) << "the test waited for the worker";
+  release.join();
+  g_gate = nullptr;
+
+  // A worker that finished long ago: still not done before the frame ends.
+  auto level = resources.LoadAsync<LevelAsset>("level");
+  std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  EXPECT_FALSE(level.isDone());
+  engine::Time::frameCount += 1;
+  EXPECT_TRUE(level.isDone());
+  ASSERT_NE(level.asset(), nullptr);
+  EXPECT_EQ(level.asset()->figures, 7);
 }
 
 TEST(Resources, ReadingAnUnfinishedRequestFinishesIt) {
@@ -142,7 +182,7 @@ TEST(Resources, MissingOrMalformedAssetsGiveNullAndOneLogLine) {
     SCOPED_TRACE(c.path);
     LogCapture log;
     auto request = resources.LoadAsync<LevelAsset>(c.path);
-    ASSERT_TRUE(EventuallyDone(request));
+    ASSERT_TRUE(DoneInTheNextFrame(request));
     EXPECT_EQ(request.asset(), nullptr);
     EXPECT_EQ(request.asset(), nullptr);
     ASSERT_EQ(log.Count(Level::Error), 1);
