@@ -13,6 +13,7 @@
 #include "app/frame_stats.hpp"
 #include "app/options.hpp"
 #include "app/store_notices.hpp"
+#include "app/test_hooks.hpp"
 #include "app/test_scene.hpp"
 #include "content/game/game_data.hpp"
 #include "content/game/stage_scenes.hpp"
@@ -85,6 +86,11 @@ int main(int argc, char** argv) {
     std::fputs(sinkhole_app::Usage("sinkhole").c_str(), stdout);
     return 0;
   }
+  sinkhole_app::TestHooks testHooks;
+  if (!testHooks.Read(&error)) {
+    std::fprintf(stderr, "sinkhole: %s\n", error.c_str());
+    return kExitBadUsage;
+  }
 
   // Without --seed every run differs; the seed is logged so that one can be played again.
   const std::uint64_t seed = o.seed ? *o.seed : (std::uint64_t{std::random_device{}()} << 32) ^ std::random_device{}();
@@ -131,6 +137,7 @@ int main(int argc, char** argv) {
       Mallow::InstallAdManager(*startup, Mallow::LoadAdSettings(resources));
     sinkhole_app::InstallStoreNotices(player, store);
   }
+  testHooks.Install(player, resources);
   sinkhole_app::Autoplay bot(player);
   if (o.autoplay) bot.Install();
   sinkhole_app::StageReport report(player, o.stages);

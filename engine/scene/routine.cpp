@@ -9,6 +9,10 @@ std::int64_t NextFrame::CurrentFrame() { return Time::frameCount; }
 
 std::coroutine_handle<> Routine::FinalAwaiter::await_suspend(Handle h) noexcept {
   promise_type& p = h.promise();
+  if (p.state && p.state->error) {  // a step threw: the outer routines end with it
+    p.state->done = true;
+    return std::noop_coroutine();
+  }
   if (p.continuation && p.continuationSuspended) return p.continuation;  // outer goes on now
   if (!p.continuation && p.state) p.state->done = true;                  // the root ended
   return std::noop_coroutine();
@@ -22,6 +26,7 @@ bool Routine::await_suspend(std::coroutine_handle<> outer) {
   child.continuation = outer;
   child.continuationSuspended = false;
   handle_.resume();  // runs until its first frame wait, or to its end
+  if (child.state && child.state->error) return true;  // it threw: the outer one never goes on
   if (handle_.done()) return false;  // ended at once: the outer one goes on without a pause
   child.continuationSuspended = true;
   return true;

@@ -8,6 +8,9 @@
 // `co_await NextFrame{}` waits one frame. `co_await child` runs the nested routine at once; the
 // outer one goes on in the frame in which the nested one ends (so a nested routine that ends
 // without waiting costs no frame). Do not `co_await` a conditional expression: bind it first.
+//
+// An exception that escapes a step ends the whole started routine (the outer ones that wait for
+// it included): the scheduler logs it with the owner's name and the frame goes on.
 #pragma once
 
 #include <coroutine>
@@ -25,6 +28,7 @@ struct RoutineState {
   std::coroutine_handle<> waiting;   // the innermost coroutine suspended on NextFrame
   std::int64_t waitingSince = -1;    // the frame in which it suspended
   bool done = false;
+  std::exception_ptr error;          // what a step threw; the routine ended with it
 };
 
 class Routine {
@@ -47,7 +51,11 @@ class Routine {
     std::suspend_always initial_suspend() noexcept { return {}; }
     FinalAwaiter final_suspend() noexcept { return {}; }
     void return_void() {}
-    void unhandled_exception() { std::terminate(); }
+    // Kept for the scheduler to report; without one (a routine resumed by hand) nobody could.
+    void unhandled_exception() {
+      if (!state) std::terminate();
+      state->error = std::current_exception();
+    }
   };
 
   Routine() = default;

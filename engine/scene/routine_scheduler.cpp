@@ -3,6 +3,7 @@
 #include "engine/scene/routine_scheduler.hpp"
 
 #include "engine/core/time.hpp"
+#include "engine/scene/fault.hpp"
 #include "engine/scene/scene_behaviour.hpp"
 #include "engine/scene/scene_object.hpp"
 
@@ -10,6 +11,15 @@ namespace engine {
 namespace {
 bool OwnerInPlay(const SceneBehaviour& b) {
   return b.sceneObject() && b.sceneObject()->activeInHierarchy();
+}
+
+// A step that threw ends its routine; the fault is logged with the routine's owner.
+void ReportIfThrew(RoutineState& s, const SceneBehaviour* owner) {
+  if (!s.error) return;
+  fault::Report(owner ? fault::Describe(*owner, "a routine") : std::string("a routine"), s.error,
+                "the routine ends, the frame goes on");
+  s.error = nullptr;
+  s.done = true;
 }
 }  // namespace
 
@@ -29,6 +39,7 @@ RoutineHandle RoutineScheduler::Start(Routine routine, SceneBehaviour* owner) {
   ++resumeDepth_;
   h.resume();
   --resumeDepth_;
+  ReportIfThrew(*s, owner);
   if (s->done || h.done()) Stop(id);
   if (resumeDepth_ == 0) Compact();
   return id;
@@ -63,6 +74,7 @@ void RoutineScheduler::ResumeWaiting() {
     const RoutineHandle id = e->id;
     step.resume();
     e = &entries_[i];  // the vector may have grown
+    ReportIfThrew(*s, e->stopped ? nullptr : e->owner);  // stopped: the owner may be gone
     if (s->done || !s->waiting) {
       if (e->id == id) e->stopped = true;
     }

@@ -5,6 +5,7 @@
 #include <cassert>
 
 #include "engine/core/time.hpp"
+#include "engine/scene/fault.hpp"
 #include "engine/scene/scene_behaviour.hpp"
 
 namespace engine {
@@ -80,7 +81,7 @@ void Runtime::StartPending() {
     b->startSlot_ = -1;
     if (b->started_ || !b->live_) continue;
     b->started_ = true;
-    b->Start();
+    fault::Guard(*b, "Start", [b] { b->Start(); });
   }
   startList_.clear();
   --updating_;
@@ -92,7 +93,7 @@ void Runtime::UpdateBehaviours() {
   const std::size_t count = updateList_.size();  // those made live meanwhile wait a frame
   for (std::size_t i = 0; i < count; ++i) {
     SceneBehaviour* b = updateList_[i];
-    if (b && b->started_ && b->live_) b->Update();
+    if (b && b->started_ && b->live_) fault::Guard(*b, "Update", [b] { b->Update(); });
   }
   --updating_;
   Compact();

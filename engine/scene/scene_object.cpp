@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "engine/scene/runtime.hpp"
+#include "engine/scene/fault.hpp"
 #include "engine/scene/scene.hpp"
 
 namespace engine {
@@ -29,10 +30,10 @@ void SceneObject::Attach(std::unique_ptr<SceneBehaviour> b) {
   behaviours_.push_back(std::move(b));
   if (activeInHierarchy_) {
     raw->awoken_ = true;
-    raw->Awake();
+    fault::Guard(*raw, "Awake", [&] { raw->Awake(); });
     if (raw->enabled_ && !raw->destroyed_ && activeInHierarchy_ && !raw->live_) {
       raw->live_ = true;
-      raw->OnEnable();
+      fault::Guard(*raw, "OnEnable", [&] { raw->OnEnable(); });
       Runtime::Current().BecameLive(raw);
     }
   }
@@ -55,16 +56,16 @@ void SceneObject::RefreshActive() {
     SceneBehaviour* b = behaviours_[i].get();
     if (now && !b->awoken_) {
       b->awoken_ = true;
-      b->Awake();
+      fault::Guard(*b, "Awake", [&] { b->Awake(); });
     }
     const bool live = now && activeInHierarchy_ && b->enabled_ && !b->destroyed_;
     if (live && !b->live_) {
       b->live_ = true;
-      b->OnEnable();
+      fault::Guard(*b, "OnEnable", [&] { b->OnEnable(); });
       Runtime::Current().BecameLive(b);
     } else if (!live && b->live_) {
       b->live_ = false;
-      b->OnDisable();
+      fault::Guard(*b, "OnDisable", [&] { b->OnDisable(); });
       Runtime::Current().BecameDead(b);
     }
   }
@@ -159,7 +160,7 @@ void SceneObject::DestroyBehaviour(SceneBehaviour* b) {
   b->destroyed_ = true;
   if (b->live_) {
     b->live_ = false;
-    b->OnDisable();
+    fault::Guard(*b, "OnDisable", [&] { b->OnDisable(); });
     Runtime::Current().BecameDead(b);
   }
   if (Runtime* rt = Runtime::CurrentOrNull()) rt->QueueDestroyed(b);
@@ -234,13 +235,13 @@ void SceneObject::FreeBehaviour(SceneBehaviour* b) {
   if (it == behaviours_.end()) return;
   std::unique_ptr<SceneBehaviour> owned = std::move(*it);
   behaviours_.erase(it);
-  if (owned->awoken_) owned->OnDestroy();
+  if (owned->awoken_) fault::Guard(*owned, "OnDestroy", [&] { owned->OnDestroy(); });
 }
 
 void SceneObject::NotifyDestroy() {
   for (auto& c : children_) c->NotifyDestroy();
   for (auto& b : behaviours_)
-    if (b->awoken_) b->OnDestroy();
+    if (b->awoken_) fault::Guard(*b, "OnDestroy", [&] { b->OnDestroy(); });
 }
 
 void SceneObject::CloneInto(const SceneObject& src, SceneObject& dst, CloneMap& map) {

@@ -3,6 +3,9 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <string>
+
+#include "engine/scene/fault.hpp"
 
 namespace Mallow {
 
@@ -76,19 +79,46 @@ void MasterSystem::RemoveSystem(AGameSystem* gameSystem) {
 }
 
 void MasterSystem::OnUpdate(float deltaTime) {
-  for (int i = 0; i < longPreUpdateNumbers_; ++i) {
-    IPreUpdateSystem* s = longPreUpdateSystems_[static_cast<std::size_t>(i)];
-    s->StartPreUpdate();
-    while (!s->IsFinishedPreUpdate()) s->OnPreUpdate(deltaTime);
+  // A throw ends this frame's pass (the systems after the thrower wait for the next frame); it is
+  // logged with the system's name and the game goes on.
+  const void* current = nullptr;
+  const char* step = "";
+  try {
+    for (int i = 0; i < longPreUpdateNumbers_; ++i) {
+      IPreUpdateSystem* s = longPreUpdateSystems_[static_cast<std::size_t>(i)];
+      current = s;
+      step = "OnPreUpdate";
+      s->StartPreUpdate();
+      while (!s->IsFinishedPreUpdate()) s->OnPreUpdate(deltaTime);
+    }
+    for (int i = 0; i < updateSystemCount_; ++i) {
+      IUpdateSystem* s = updateSystems_[static_cast<std::size_t>(i)];
+      current = s;
+      step = "OnUpdate";
+      s->OnUpdate(deltaTime);
+    }
+    for (int i = 0; i < longUpdateNumbers_; ++i) {
+      IPostUpdateSystem* s = longUpdateSystems_[static_cast<std::size_t>(i)];
+      current = s;
+      step = "OnPostUpdate";
+      s->StarPostUpdate();
+      while (!s->IsFinishedPostUpdate()) s->OnPostUpdate(deltaTime);
+    }
+  } catch (...) {
+    engine::fault::Report(std::string(step) + " of " + NameOf(current), std::current_exception(),
+                          "the rest of this frame's pass is skipped, the game goes on");
   }
-  for (int i = 0; i < updateSystemCount_; ++i) {
-    updateSystems_[static_cast<std::size_t>(i)]->OnUpdate(deltaTime);
+}
+
+std::string MasterSystem::NameOf(const void* scheduled) const {
+  for (const auto& owned : owned_) {
+    AGameSystem* s = owned.get();
+    const bool match = static_cast<const void*>(dynamic_cast<IUpdateSystem*>(s)) == scheduled ||
+                       static_cast<const void*>(dynamic_cast<IPreUpdateSystem*>(s)) == scheduled ||
+                       static_cast<const void*>(dynamic_cast<IPostUpdateSystem*>(s)) == scheduled;
+    if (match) return engine::fault::TypeName(typeid(*s));
   }
-  for (int i = 0; i < longUpdateNumbers_; ++i) {
-    IPostUpdateSystem* s = longUpdateSystems_[static_cast<std::size_t>(i)];
-    s->StarPostUpdate();
-    while (!s->IsFinishedPostUpdate()) s->OnPostUpdate(deltaTime);
-  }
+  return "a system";
 }
 
 void MasterSystem::Destructor() {

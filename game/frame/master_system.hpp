@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "game/ecs/entity_manager.hpp"
@@ -36,7 +37,9 @@ class MasterSystem {
   void RemoveSystem(AGameSystem* gameSystem);
 
   // One frame. Each loop reads its array and count again at every step, so a system added or
-  // removed by a handler during the pass changes the rest of that pass.
+  // removed by a handler during the pass changes the rest of that pass. An exception thrown by a
+  // system ends the pass: it is logged (once per distinct message, naming the system) and the
+  // systems after it are not updated in this frame.
   void OnUpdate(float deltaTime);
 
   // Calls OnDestroy of every scheduled system, empties the store and drops the bus and hooks.
@@ -55,6 +58,8 @@ class MasterSystem {
 
  private:
   void DestroyAllSystems();
+  // The name of the system behind an update interface pointer.
+  std::string NameOf(const void* scheduled) const;
 
   std::unique_ptr<GameEvent> gameEvent_;
   std::unique_ptr<GameFunction> gameFunction_;

@@ -11,8 +11,10 @@
 
 namespace e2e {
 
-RunResult RunSinkhole(const std::vector<std::string>& args, const std::function<void(const std::string&)>& onLine) {
+RunResult RunSinkhole(const std::vector<std::string>& args, const std::function<void(const std::string&)>& onLine,
+                      const std::vector<std::string>& env) {
   sinkhole::test::ProcessOptions options;
+  options.setEnv = env;
   options.mergeStderr = false;
   options.onLine = onLine;
   sinkhole::test::ProcessResult run = sinkhole::test::RunProcess(SINKHOLE_EXE, args, options);

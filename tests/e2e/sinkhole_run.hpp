@@ -19,8 +19,10 @@ struct RunResult {
 
 // Runs the game with `args` (each passed as one argument). `onLine` sees each stdout line when
 // it is printed, while the game goes on.
+// `env` holds variables to set, as "NAME=value".
 RunResult RunSinkhole(const std::vector<std::string>& args,
-                      const std::function<void(const std::string&)>& onLine = nullptr);
+                      const std::function<void(const std::string&)>& onLine = nullptr,
+                      const std::vector<std::string>& env = {});
 
 // "stage 1 level 1 collected 23 result clear coins 100 stageLevel 1 ..." as name -> value; the
 // result is "clear" or "over". Nullopt for another line.

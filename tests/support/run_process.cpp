@@ -43,16 +43,20 @@ struct Pipe {
   }
 };
 
-// The parent's environment without the variables named in `unset`.
-std::vector<std::string> Environment(const std::vector<std::string>& unset) {
+// The parent's environment without the variables named in `unset` or set anew in `set`, then
+// those of `set`.
+std::vector<std::string> Environment(const std::vector<std::string>& unset, const std::vector<std::string>& set) {
+  auto nameOf = [](const std::string& entry) { return entry.substr(0, entry.find('=')); };
   std::vector<std::string> env;
   for (char** e = environ; e && *e; ++e) {
     const std::string entry = *e;
-    const std::string name = entry.substr(0, entry.find('='));
+    const std::string name = nameOf(entry);
     bool keep = true;
     for (const std::string& u : unset) keep = keep && u != name;
+    for (const std::string& s : set) keep = keep && nameOf(s) != name;
     if (keep) env.push_back(entry);
   }
+  env.insert(env.end(), set.begin(), set.end());
   return env;
 }
 
@@ -76,7 +80,7 @@ ProcessResult RunProcess(const std::string& program, const std::vector<std::stri
 
   std::vector<std::string> argv{program};
   argv.insert(argv.end(), args.begin(), args.end());
-  std::vector<std::string> env = Environment(options.unsetEnv);
+  std::vector<std::string> env = Environment(options.unsetEnv, options.setEnv);
   std::vector<char*> argvPointers = Pointers(argv), envPointers = Pointers(env);
 
   posix_spawn_file_actions_t actions;

@@ -12,6 +12,8 @@ namespace sinkhole::test {
 struct ProcessOptions {
   // Variables left out of the program's environment (as `env -u NAME` does).
   std::vector<std::string> unsetEnv;
+  // Variables set in the program's environment, as "NAME=value".
+  std::vector<std::string> setEnv;
   // Whether stderr goes into `output` along with stdout, in the order written (as `2>&1`);
   // otherwise it is kept apart in `errors`.
   bool mergeStderr = true;

@@ -4,6 +4,7 @@
 #include "engine/physics/detail/access.hpp"
 #include "engine/physics/detail/world_impl.hpp"
 #include "engine/physics/rigidbody.hpp"
+#include "engine/scene/fault.hpp"
 #include "engine/scene/scene_object.hpp"
 
 namespace engine::physics_detail {
@@ -60,9 +61,15 @@ void WorldImpl::Dispatch() {
           SceneBehaviour* b = target->behaviours()[k].get();
           if (!b->isActiveAndEnabled()) continue;
           switch (e.type) {
-            case ContactEventType::TriggerEnter: b->OnTriggerEnter(*other); break;
-            case ContactEventType::TriggerExit: b->OnTriggerExit(*other); break;
-            case ContactEventType::CollisionEnter: b->OnCollisionEnter(collision); break;
+            case ContactEventType::TriggerEnter:
+              fault::Guard(*b, "OnTriggerEnter", [&] { b->OnTriggerEnter(*other); });
+              break;
+            case ContactEventType::TriggerExit:
+              fault::Guard(*b, "OnTriggerExit", [&] { b->OnTriggerExit(*other); });
+              break;
+            case ContactEventType::CollisionEnter:
+              fault::Guard(*b, "OnCollisionEnter", [&] { b->OnCollisionEnter(collision); });
+              break;
           }
         }
       }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/log.hpp"
 #include "engine/scene/runtime.hpp"
 #include "engine/scene/scene_object.hpp"
 #include "game/collect/fall_item_components.hpp"
@@ -18,6 +19,17 @@ using namespace Mallow;
 namespace {
 
 using Log = std::vector<std::string>;
+
+// The developer log's error lines while it lives.
+struct LogLines {
+  LogLines() {
+    engine::log::SetSink([this](engine::log::Level level, std::string_view text) {
+      if (level == engine::log::Level::Error) lines.emplace_back(text);
+    });
+  }
+  ~LogLines() { engine::log::ResetSink(); }
+  std::vector<std::string> lines;
+};
 
 // A system that logs what happens to it; `update` makes it an IUpdateSystem.
 class Logger : public AGameSystem {
@@ -264,10 +276,23 @@ TEST_F(SchedulerTest, AThrowingUpdateEndsThatFramesPass) {
   auto* a = Add<Updater>("a", log);
   Add<Updater>("b", log);
   Build();
-  a->onUpdate = [] { throw std::runtime_error("boom"); };
+  bool throws = true;
+  a->onUpdate = [&] {
+    if (throws) throw std::runtime_error("boom");
+  };
   log.clear();
-  EXPECT_THROW(master->OnUpdate(1.0f), std::runtime_error);
-  EXPECT_EQ(log, (Log{"a.OnUpdate 1.00"}));
+  LogLines errors;
+  master->OnUpdate(1.0f);
+  master->OnUpdate(2.0f);
+  EXPECT_EQ(log, (Log{"a.OnUpdate 1.00", "a.OnUpdate 2.00"})) << "b waits for a frame in which a does not throw";
+  ASSERT_EQ(errors.lines.size(), 1u) << "one line per distinct fault";
+  EXPECT_NE(errors.lines[0].find("OnUpdate of"), std::string::npos) << errors.lines[0];
+  EXPECT_NE(errors.lines[0].find("Updater"), std::string::npos) << errors.lines[0];
+  EXPECT_NE(errors.lines[0].find("boom"), std::string::npos) << errors.lines[0];
+  throws = false;
+  log.clear();
+  master->OnUpdate(3.0f);
+  EXPECT_EQ(log, (Log{"a.OnUpdate 3.00", "b.OnUpdate 3.00"}));
 }
 
 TEST_F(SchedulerTest, DestructorDestroysScheduledSystemsAndEmptiesTheStore) {

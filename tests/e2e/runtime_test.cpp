@@ -1,0 +1,71 @@
+// The runtime through the built executable: faults thrown on purpose (a game system, a scene
+// behaviour, a routine) are logged once and the bot still plays its stages to the end; a late
+// resource worker changes nothing in a seeded run's trace.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "tests/e2e/sinkhole_run.hpp"
+
+namespace e2e {
+namespace {
+
+std::string Slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+int CountOf(const std::string& text, const std::string& part) {
+  int n = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
+TEST(RuntimeTest, AThrowingSystemBehaviourOrRoutineIsLoggedAndTheGameGoesOn) {
+  struct Case { const char* kind; const char* who; };
+  const Case cases[] = {{"system", "OnUpdate of "}, {"behaviour", "Update of "}, {"routine", "a routine of "}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kind);
+    TempDir dir;
+    const RunResult run = RunSinkhole({"--headless", "--autoplay", "--stages", "1", "--seed", "1", "--store", dir / "s.db"},
+                                      nullptr, {std::string("SINKHOLE_TEST_THROW=") + c.kind + "@100"});
+    ASSERT_EQ(run.exitCode, 0) << run.errors;
+    EXPECT_EQ(StageLines(run.lines).size(), 1u) << "the stage is played to its end";
+    const std::string fault = std::string("test fault: a ") + c.kind + " throws from frame 100";
+    EXPECT_EQ(CountOf(run.errors, fault), 1) << run.errors;
+    EXPECT_EQ(CountOf(run.errors, std::string("[error] ") + c.who), 1) << run.errors;
+    EXPECT_EQ(CountOf(run.errors, "[error]"), 1) << "no other error line: " << run.errors;
+  }
+}
+
+TEST(RuntimeTest, ALateResourceWorkerLeavesTheSeededTraceAsItWas) {
+  TempDir dir;
+  std::string traces[2];
+  const char* delays[2] = {"0", "80"};
+  for (int i = 0; i < 2; ++i) {
+    const std::string trace = dir / ("t" + std::to_string(i) + ".jsonl");
+    const RunResult run = RunSinkhole({"--headless", "--frames", "30", "--seed", "5", "--store",
+                                       dir / ("s" + std::to_string(i) + ".db"), "--trace", trace},
+                                      nullptr, {std::string("SINKHOLE_TEST_LOAD_DELAY_MS=") + delays[i]});
+    ASSERT_EQ(run.exitCode, 0) << run.errors;
+    traces[i] = Slurp(trace);
+  }
+  ASSERT_FALSE(traces[0].empty());
+  EXPECT_EQ(traces[0], traces[1]);
+  EXPECT_NE(traces[0].find("\"onGameStarted\""), std::string::npos);
+}
+
+TEST(RuntimeTest, MalformedTestHooksAreRefused) {
+  for (const char* env : {"SINKHOLE_TEST_THROW=nothing@5", "SINKHOLE_TEST_THROW=system@", "SINKHOLE_TEST_LOAD_DELAY_MS=-3"}) {
+    SCOPED_TRACE(env);
+    const RunResult run = RunSinkhole({"--headless", "--frames", "1"}, nullptr, {env});
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_NE(run.errors.find("SINKHOLE_TEST_"), std::string::npos) << run.errors;
+  }
+}
+
+}  // namespace
+}  // namespace e2e
