@@ -5,6 +5,7 @@
 #include "engine/scene/runtime.hpp"
 #include "engine/scene/scene.hpp"
 #include "engine/scene/scene_manager.hpp"
+#include "engine/sdk/masked_key.hpp"
 
 namespace engine::sdk {
 
@@ -30,7 +31,7 @@ LocalAnalytics::~LocalAnalytics() {
 bool LocalAnalytics::Initialize() {
   log::Info("analytics (local): Initialize");
   if (initialized_) {
-    log::Warning("analytics (local): Initialize again; already started with game key '" + gameKey_ + "'");
+    log::Warning("analytics (local): Initialize again; already started with game key " + MaskedKey(gameKey_));
     return true;
   }
   const AnalyticsSettings* settings = FindSettings(runtime_->scenes());
@@ -41,7 +42,7 @@ bool LocalAnalytics::Initialize() {
   initialized_ = true;
   gameKey_ = settings->gameKey;
   if (settings->infoLog)
-    log::Info("analytics (local): started for game key '" + gameKey_ + "', build '" + settings->buildVersion + "'");
+    log::Info("analytics (local): started for game key " + MaskedKey(gameKey_) + ", build '" + settings->buildVersion + "'");
   return true;
 }
 

@@ -1,5 +1,6 @@
 // The local ad-mediation stand-in: start-up delay, availability, loads and shows as events in time.
 #include "engine/sdk/local_ad_mediation.hpp"
+#include "engine/sdk/masked_key.hpp"
 
 #include <algorithm>
 
@@ -15,12 +16,6 @@ constexpr int kNotInitialized = 508;
 constexpr int kNoAdsToShow = 509;
 constexpr int kNoFill = 510;
 constexpr int kAlreadyShowing = 520;
-
-// Enough of the key to tell keys apart in a log, never the whole key.
-std::string MaskKey(const std::string& key) {
-  const std::string head = key.substr(0, std::min<std::size_t>(3, key.size() / 3));
-  return "'" + head + "...' (" + std::to_string(key.size()) + " characters)";
-}
 
 std::string Join(const std::vector<std::string>& parts) {
   std::string s;
@@ -92,7 +87,7 @@ ImpressionData LocalAdMediation::ImpressionFor(const AdInfo& info) {
 }
 
 void LocalAdMediation::Init(const std::string& appKey, const std::vector<std::string>& adUnits) {
-  Call("Init", "with app key " + MaskKey(appKey) + " for " + Join(adUnits));
+  Call("Init", "with app key " + MaskedKey(appKey) + " for " + Join(adUnits));
   if (appKey.empty()) {
     log::Error("ads (local): Init with an empty app key; the service does not start");
     return;

@@ -196,13 +196,16 @@ TEST(Analytics, StartsFromTheSettingsObjectInTheLoadedScenes) {
   EXPECT_EQ(log.errors(), 1);
 
   AnalyticsSettings* settings = AnalyticsSettings::CreateObject(*scene);
-  settings->gameKey = "game-1";
+  settings->gameKey = "game-key-1";
+  settings->infoLog = true;
   EXPECT_EQ(Analytics::FindSettings(loop.scenes()), settings);
   EXPECT_TRUE(analytics.Initialize());
   EXPECT_TRUE(analytics.isInitialized());
-  EXPECT_EQ(analytics.gameKey(), "game-1");
+  EXPECT_EQ(analytics.gameKey(), "game-key-1");
   EXPECT_TRUE(analytics.Initialize());  // again: a warning, nothing else
   EXPECT_EQ(log.Count(engine::log::Level::Warning), 1);
+  EXPECT_EQ(log.Containing("game key 'gam...' (10 characters)"), 2);
+  EXPECT_EQ(log.Containing("game-key-1"), 0) << "the key itself never reaches the log";
 }
 
 TEST(Analytics, ServicesLeaveTheRuntimeWithThem) {
