@@ -17,13 +17,24 @@ TouchInfo PhaseOf(const engine::Touch& touch) { return static_cast<TouchInfo>(st
 
 bool MultiPlatformTouchUtils::usesTouchList() {
   const engine::Input* input = engine::Input::Current();
-  return input && input->touchSupported();
+  return input && TouchListLeads(*input);
+}
+
+// The source is chosen per gesture: the touch list while fingers are down, the left mouse
+// button while it is in a press, and the one that began first while both are; with neither,
+// the last choice stands (no phase is read then). A desktop with a touch screen so keeps both.
+bool MultiPlatformTouchUtils::TouchListLeads(const engine::Input& input) {
+  const bool fingers = input.touchCount() > 0;
+  const bool mouse = input.GetMouseButton(kLeftButton) || input.GetMouseButtonDown(kLeftButton) ||
+                     input.GetMouseButtonUp(kLeftButton);
+  if (fingers != mouse) touchLeads_ = fingers;
+  return touchLeads_;
 }
 
 int MultiPlatformTouchUtils::touchCount() {
   const engine::Input* input = engine::Input::Current();
   if (!input) return 0;
-  if (input->touchSupported()) return input->touchCount();
+  if (TouchListLeads(*input)) return input->touchCount();
   return input->GetMouseButton(kLeftButton) || input->GetMouseButtonDown(kLeftButton) ||
                  input->GetMouseButtonUp(kLeftButton)
              ? 1
@@ -33,7 +44,7 @@ int MultiPlatformTouchUtils::touchCount() {
 TouchInfo MultiPlatformTouchUtils::GetTouch(int i) {
   const engine::Input* input = engine::Input::Current();
   if (!input) return TouchInfo::None;
-  if (input->touchSupported()) {
+  if (TouchListLeads(*input)) {
     if (i < 0 || i >= input->touchCount()) return TouchInfo::None;
     return PhaseOf(input->GetTouch(i));
   }
@@ -46,7 +57,7 @@ TouchInfo MultiPlatformTouchUtils::GetTouch(int i) {
 TouchInfo MultiPlatformTouchUtils::GetTouchWithGUI(int i) {
   const engine::Input* input = engine::Input::Current();
   if (!input) return TouchInfo::None;
-  if (input->touchSupported()) {
+  if (TouchListLeads(*input)) {
     if (i < 0 || i >= input->touchCount()) return TouchInfo::None;
     const engine::Touch& touch = input->GetTouch(i);
     // The UI knows touches by finger id, which differs from the list index once an earlier
@@ -67,7 +78,7 @@ TouchInfo MultiPlatformTouchUtils::GetTouchWithGUI(int i) {
 engine::Vec3 MultiPlatformTouchUtils::GetTouchPosition(int i) {
   const engine::Input* input = engine::Input::Current();
   if (!input) return engine::Vec3(0.0f);
-  if (input->touchSupported()) {
+  if (TouchListLeads(*input)) {
     if (i < 0 || i >= input->touchCount()) return engine::Vec3(0.0f);
     const engine::Vec2 p = input->GetTouch(i).position;
     TouchPosition.x = p.x;
@@ -94,6 +105,7 @@ void MultiPlatformTouchUtils::Reset() {
   TouchPosition = engine::Vec3(0.0f);
   PreviousPosition = engine::Vec3(0.0f);
   isObjCovering = false;
+  touchLeads_ = false;
 }
 
 }  // namespace Mallow

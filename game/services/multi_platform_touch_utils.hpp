@@ -1,5 +1,6 @@
-// Raw touch access for the game on every platform: the touch list where the platform delivers
-// finger events, the left mouse button otherwise, and masking of touches that begin over UI.
+// Raw touch access for the game on every platform: the touch list or the left mouse button,
+// chosen per gesture (so a desktop with a touch screen keeps both), and masking of touches that
+// begin over UI.
 //
 // One flag, isObjCovering, is re-evaluated whenever a touch begins and masks every later phase
 // of every finger until the next touch begins: a touch that lands on a button is invisible to
@@ -7,6 +8,10 @@
 #pragma once
 
 #include "engine/core/math.hpp"
+
+namespace engine {
+class Input;
+}
 #include "game/services/touch_info.hpp"
 
 namespace Mallow {
@@ -27,7 +32,8 @@ class MultiPlatformTouchUtils {
   // Without a UI event system the query fails: two error lines, and the touch is not covered.
   static void checkObjCovering(int fingerId);
 
-  // Whether the touch list (rather than the mouse) is read: the platform delivers finger events.
+  // Whether the touch list (rather than the mouse) is read now: fingers are down and no mouse
+  // press began before them, or neither is down and fingers were the last source used.
   static bool usesTouchList();
 
   static inline engine::Vec3 TouchPosition{0.0f};     // touch path: the last position returned
@@ -36,6 +42,10 @@ class MultiPlatformTouchUtils {
 
   // Back to the start-up state (tests, and a fresh run in the same process).
   static void Reset();
+
+ private:
+  static bool TouchListLeads(const engine::Input& input);
+  static inline bool touchLeads_ = false;
 };
 
 }  // namespace Mallow

@@ -309,3 +309,36 @@ TEST_F(TouchSystemTest, EventsWithoutListenersAreNotRaised) {
 }
 
 }  // namespace
+
+TEST_F(TouchSystemTest, FingersAndTheMouseBothKeepWorkingEachChosenPerGesture) {
+  auto tap = [&](PointerEvent down, PointerEvent up) {
+    input.Push(down);
+    Log log = Step();
+    input.Push(up);
+    for (const std::string& e : Step()) log.push_back(e);
+    for (int i = 0; i < 30; ++i) Step();  // past the double-tap window
+    return log;
+  };
+  const Log tapped{"begin", "end"};
+  // A desktop with a touch screen: a finger, then the mouse, then a finger again.
+  EXPECT_EQ(tap(PointerEvent::FingerDown(7, {300, 500}), PointerEvent::FingerUp(7, {300, 500})), tapped);
+  EXPECT_EQ(tap(PointerEvent::MouseDown(0, {300, 500}), PointerEvent::MouseUp(0, {300, 500})), tapped)
+      << "a finger event does not switch the mouse off";
+  EXPECT_EQ(touch->touchPos, engine::Vec3(300, 500, 0));
+  EXPECT_EQ(tap(PointerEvent::FingerDown(7, {100, 600}), PointerEvent::FingerUp(7, {100, 600})), tapped);
+  EXPECT_EQ(touch->touchPos, engine::Vec3(100, 600, 0));
+
+  // A gesture keeps its source while the other one joins in: the mouse drag goes on, the
+  // finger that landed during it is not read.
+  input.Push(PointerEvent::MouseDown(0, {300, 500}));
+  EXPECT_EQ(Step(), (Log{"begin"}));
+  input.Push(PointerEvent::FingerDown(8, {50, 900}));
+  input.Push(PointerEvent::MouseMove({320, 520}));
+  EXPECT_EQ(Step(), (Log{"move"}));
+  EXPECT_EQ(touch->touchPos, engine::Vec3(320, 520, 0));
+  input.Push(PointerEvent::MouseUp(0, {320, 520}));
+  EXPECT_EQ(Step(), (Log{"end"}));
+  // The mouse is done: the finger still down is read from now on.
+  EXPECT_EQ(Step(), (Log{"stay"}));
+  EXPECT_EQ(touch->touchPos, engine::Vec3(50, 900, 0));
+}
