@@ -4,6 +4,8 @@
 #pragma once
 
 #include <map>
+#include <set>
+#include <string>
 
 #include "engine/core/math.hpp"
 #include "game/frame/game_system.hpp"
@@ -15,6 +17,9 @@ class CharacterComponentGroup;
 class FallItemComponent;
 class FallItemComponentGroup;
 class SpawnEffectComponent;
+namespace Mallow {
+class EntityComponent;
+}
 
 class GameRuleSystem : public Mallow::AGameSystem, public Mallow::IUpdateSystem {
  public:
@@ -29,6 +34,8 @@ class GameRuleSystem : public Mallow::AGameSystem, public Mallow::IUpdateSystem 
   // Collect phase (game_rule_system_collect.cpp).
   void OnFallItemReceived(FallItemComponent* item);
   void SpawnGetPointEffect(float point);
+  // False, with an error line naming the GameStat `field` once, when `prefab` is missing.
+  bool HasEffectTemplate(const Mallow::EntityComponent* prefab, const char* field);
   void OnSpawnLevelUpEffect(UpgradeType type);
   void CheckFallItemIsEmpty();
   static int CountFallItemNumbers(FallItemComponentGroup& group);
@@ -64,4 +71,5 @@ class GameRuleSystem : public Mallow::AGameSystem, public Mallow::IUpdateSystem 
   std::map<Mallow::CharacterType, int> getCharaDic;  // figures of each kind not yet released
   bool isPushingAttackButton = false;
   AttackButton* pushingAttackButton = nullptr;
+  std::set<std::string> missingTemplates_;  // effect templates already reported missing
 };

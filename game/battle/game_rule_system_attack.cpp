@@ -68,16 +68,27 @@ void GameRuleSystem::OnButtonUp(AttackButton* button) {
 }
 
 void GameRuleSystem::UpdateRelease(float deltaTime) {
+  // Once the stage is decided nothing more leaves the hole: the end panel hides the attack
+  // panel, whose held button never reports the let-go.
+  if (gameStat->isFinished) return;
   if (!isPushingAttackButton || !pushingAttackButton) return;
   const Mallow::CharacterType type = pushingAttackButton->characterType;
   const auto it = getCharaDic.find(type);
   if (it == getCharaDic.end()) return;
+  if (it->second <= 0) {  // another button of this kind emptied the reserve: let this one go too
+    pushingAttackButton->SetCountText(0);
+    return;
+  }
   spawnEffectTimeCount += deltaTime;
   if (spawnEffectTimeCount < spawnEffectInterval) return;
   SetupSpawnEffect(type);
   it->second -= 1;
-  // At zero this lets the button go (OnButtonUp) and disables it.
+  // At zero this lets the button go (OnButtonUp) and disables it. Every button of the kind
+  // shows the same reserve, so a second one empties with it.
   pushingAttackButton->SetCountText(it->second);
+  if (gameStat->attackUI)
+    for (AttackButton* other : gameStat->attackUI->attackButtons)
+      if (other != pushingAttackButton && other->characterType == type) other->SetCountText(it->second);
   spawnEffectTimeCount = 0.0f;
 }
 
@@ -137,6 +148,8 @@ void GameRuleSystem::OnCharacterReachedHole(CharacterComponent* character) {
 
 void GameRuleSystem::FinishStage(bool cleared) {
   gameStat->isFinished = true;
+  isPushingAttackButton = false;  // the panel goes: nothing is held any more
+  spawnEffectTimeCount = 0.0f;
   if (cleared) gameEvent->onGameCleared();
   else gameEvent->onGameOvered();
   if (gameStat->attackUI) gameStat->attackUI->sceneObject()->SetActive(false);

@@ -2,6 +2,7 @@
 // hole's size-ups at the hole's screen point, and end the phase on time or when no figure is left.
 #include "game/battle/game_rule_system.hpp"
 
+#include "engine/core/log.hpp"
 #include "engine/render/camera.hpp"
 #include "engine/scene/scene_object.hpp"
 #include "engine/ui/rect_transform.hpp"
@@ -42,7 +43,17 @@ engine::Vec3 GameRuleSystem::HoleScreenPoint() const {
   return gameStat->mainCamera->WorldToScreenPoint(gameStat->holeTransform->position());
 }
 
+bool GameRuleSystem::HasEffectTemplate(const Mallow::EntityComponent* prefab, const char* field) {
+  if (prefab) return true;
+  // Said once per stage; the rules go on without the effect.
+  if (missingTemplates_.insert(field).second)
+    engine::log::Error(std::string("GameRuleSystem: the scene has no effect template GameStat.") + field +
+                       "; the effect is not shown");
+  return false;
+}
+
 void GameRuleSystem::SpawnGetPointEffect(float point) {
+  if (!HasEffectTemplate(gameStat->getPointEffectPrefab, "getPointEffectPrefab")) return;
   Mallow::Entity* entity = gameFunction->onSpawnEntityFromPool(gameStat->getPointEffectPrefab);
   auto* effect = entity ? entity->GetComponent<GetPointEffectComponent>() : nullptr;
   if (!effect) return;
@@ -57,6 +68,7 @@ void GameRuleSystem::SpawnGetPointEffect(float point) {
 
 void GameRuleSystem::OnSpawnLevelUpEffect(UpgradeType type) {
   if (type != UpgradeType::Scale) return;
+  if (!HasEffectTemplate(gameStat->sizeUpEffectPrefab, "sizeUpEffectPrefab")) return;
   Mallow::Entity* entity = gameFunction->onSpawnEntityFromPool(gameStat->sizeUpEffectPrefab);
   auto* effect = entity ? entity->GetComponent<SizeUpEffectComponent>() : nullptr;
   if (!effect) return;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "engine/core/log.hpp"
 #include "engine/scene/scene_object.hpp"
 #include "game/ecs/entity_component.hpp"
 
@@ -14,6 +15,10 @@ GameFunction::GameFunction()
       onSpawnGameObjectFromPool(&GameFunction::DefaultSpawnGameObject) {}
 
 Entity* GameFunction::DefaultSpawnEntity(const EntityComponent* prefab) {
+  if (!prefab) {
+    engine::log::Error("GameFunction: asked to copy a template that is missing; nothing is spawned");
+    return nullptr;
+  }
   const engine::SceneObject* original = prefab->sceneObject();
   engine::SceneObject* copy = engine::Instantiate(*original);
   if (!copy) return nullptr;

@@ -19,7 +19,7 @@ constexpr CharacterType kMini = CharacterType::Mini;
 constexpr CharacterType kBig = CharacterType::Big;
 
 struct AttackStage : BattleStage {
-  AttackStage(std::vector<CharacterType> army, std::vector<CharacterType> enemies) {
+  AttackStage(std::vector<CharacterType> army, std::vector<CharacterType> enemies, bool secondMini = false) {
     for (CharacterType type : {kMini, kBig}) {
       AddFigureTemplate({true, type, 1, 3});
       AddFigureTemplate({false, type, 1, 3});
@@ -27,6 +27,7 @@ struct AttackStage : BattleStage {
     }
     mini = AddAttackButton(kMini);
     big = AddAttackButton(kBig);
+    if (secondMini) mini2 = AddAttackButton(kMini);
     stat.getCharacterTypes = std::move(army);
     level->enemyTypes = std::move(enemies);
     Start();
@@ -46,6 +47,7 @@ struct AttackStage : BattleStage {
   }
   AttackButton* mini = nullptr;
   AttackButton* big = nullptr;
+  AttackButton* mini2 = nullptr;  // a second button for Mini, when asked for
 };
 
 TEST(AttackRules, SetUpPlacesEnemiesCountsTheArmyAndShowsThePanel) {
@@ -129,6 +131,37 @@ TEST(AttackRules, AButtonLetGoAtZeroFreesTheHoldForAnotherAtOnce) {
   EXPECT_EQ(s.mini->countText->text, "0");
 }
 
+TEST(AttackRules, TwoButtonsForOneKindReleaseNoMoreThanItsCount) {
+  struct TwoMiniButtons : AttackStage {
+    TwoMiniButtons() : AttackStage({kMini, kMini}, {kBig}, /*secondMini=*/true) {}
+  } s;
+  ASSERT_NE(s.mini2, nullptr);
+  EXPECT_EQ(s.mini2->countText->text, "2");
+  AttackStage::Press(s.mini);
+  s.Frames(21);  // 0.35 s: the first Mini leaves
+  EXPECT_EQ(s.mini2->countText->text, "1") << "both buttons show the one reserve";
+  s.Frames(21);  // the second: the reserve is empty
+  EXPECT_EQ(s.Launches().size(), 2u);
+  EXPECT_FALSE(s.mini->button->interactable);
+  EXPECT_FALSE(s.mini2->button->interactable) << "the other button of the kind is emptied too";
+  AttackStage::Press(s.mini2);
+  s.Frames(60);
+  EXPECT_EQ(s.Launches().size(), 2u);
+  EXPECT_EQ(s.mini2->countText->text, "0") << "never -1";
+
+  // Held while the other empties the reserve: let go without a release.
+  struct Held : AttackStage {
+    Held() : AttackStage({kMini}, {kBig}, /*secondMini=*/true) {}
+  } t;
+  AttackStage::Press(t.mini2);
+  t.Frames(42);  // the only Mini leaves through the second button
+  EXPECT_EQ(t.Launches().size(), 1u);
+  AttackStage::Press(t.mini);
+  t.Frames(60);
+  EXPECT_EQ(t.Launches().size(), 1u);
+  EXPECT_EQ(t.mini->countText->text, "0");
+}
+
 TEST(AttackRules, NoArmyLosesDuringThePhaseLoad) {
   AttackStage s({}, {kMini, kBig});
   // Raised inside onStartEnding, after the enemies were placed.
@@ -186,9 +219,11 @@ TEST(AttackRules, TheLastEnemyDyingClearsAndFlightsInTheAirLandEmpty) {
   EXPECT_EQ(s.trace.Only({"onGameCleared", "onGameOvered"}), (std::vector<std::string>{"onGameCleared"}));
   EXPECT_FALSE(s.attackUI->sceneObject()->activeSelf());
   const int playersBefore = static_cast<int>(s.Figures(true).size());
-  // The held button keeps releasing the reserve behind the end panel; every flight finishes.
+  // The button is still held when the panel goes, and never reports the let-go: nothing more
+  // leaves the hole (no flight, no vibration), and the flights in the air finish.
   s.Frames(150);
-  EXPECT_EQ(s.Launches().size(), 4u);
+  EXPECT_EQ(s.Launches().size(), 2u);
+  EXPECT_EQ(s.mini->countText->text, "2") << "the reserve stays as it was";
   EXPECT_TRUE(s.Flights().empty()) << "the flights finish";
   EXPECT_EQ(static_cast<int>(s.Figures(true).size()), playersBefore) << "but land no figure";
   EXPECT_EQ(s.trace.Count("onLostPoint"), 0);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "battle_stage.hpp"
+#include "engine/core/log.hpp"
 #include "engine/core/time.hpp"
 #include "engine/render/camera.hpp"
 #include "engine/scene/scene.hpp"
@@ -143,6 +144,25 @@ TEST(CollectRules, ThePhaseEndsWhenTheLastFigureIsReceived) {
   s.Receive(s.items[1]);
   EXPECT_EQ(s.trace.Count("onTransferPhase"), 1);
   EXPECT_EQ(s.stat.getCharacterTypes, (std::vector<CharacterType>{CharacterType::Mini, CharacterType::Big}));
+}
+
+TEST(CollectRules, AMissingEffectTemplateIsNamedOnceAndTheRulesGoOn) {
+  std::vector<std::string> errors;
+  engine::log::SetSink([&](engine::log::Level level, std::string_view text) {
+    if (level == engine::log::Level::Error) errors.emplace_back(text);
+  });
+  CollectStage s(3);
+  s.stat.getPointEffectPrefab = nullptr;
+  s.stat.sizeUpEffectPrefab = nullptr;
+  s.bus().onGetPoint += [&](int) { s.bus().onSpawnLevelUpEffect(UpgradeType::Scale); };
+  for (FallItemComponent* item : s.items) s.Receive(item);
+  engine::log::ResetSink();
+  EXPECT_EQ(s.trace.Count("onGetPoint"), 3) << "every figure still scores";
+  EXPECT_EQ(s.trace.Count("onTransferPhase"), 1) << "and the last one still ends the phase";
+  EXPECT_EQ(s.trace.Count("onSpawnedEntity"), 3) << "the three fall items; no effect";
+  ASSERT_EQ(errors.size(), 2u) << "each missing template named once";
+  EXPECT_NE(errors[0].find("GameStat.sizeUpEffectPrefab"), std::string::npos) << errors[0];
+  EXPECT_NE(errors[1].find("GameStat.getPointEffectPrefab"), std::string::npos) << errors[1];
 }
 
 TEST(CollectRules, ThePhaseEndsByTimeCountedOnlyWhileStartedAndUndecided) {
