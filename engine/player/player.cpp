@@ -56,6 +56,10 @@ bool Player::Open(const PlayerSettings& s, std::string* error) {
   // card's complaints. A window uses the real device; without one the service stays silent and
   // sources keep time by the engine clock.
   if (!s.windowed) SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_DEFAULT);
+  // No window to close and no event loop: Ctrl+C and a plain kill must stop a headless run as
+  // they stop any command, not become SDL quit events that nobody reads. Set before the first
+  // SDL subsystem starts (the audio's), which is when SDL would take the signals.
+  if (!s.windowed) SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   audio_ = std::make_unique<AudioService>(loop_.runtime());
   width_ = s.width;
   height_ = s.height;
@@ -71,9 +75,6 @@ bool Player::Open(const PlayerSettings& s, std::string* error) {
       SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "1");
     } else {
       SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
-      // No window to close and no event loop: Ctrl+C must stop the run as with any command,
-      // not become an SDL quit event that nobody reads.
-      SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     }
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
       *error = std::string("cannot start SDL video: ") + SDL_GetError();
