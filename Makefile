@@ -4,9 +4,11 @@ JOBS ?= $(shell nproc)
 ARGS ?=
 STAGES ?= 1000
 SEED ?= 1
+CHECK_BUILD ?= build-check
+FUZZ_SECONDS ?= 60
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=Release
 
-.PHONY: all setup configure build play test bench soak clean
+.PHONY: all setup configure build play test bench soak check fuzz clean
 
 all: build
 
@@ -32,5 +34,15 @@ bench: build
 soak: build
 	@scripts/soak --exe $(BUILD)/app/sinkhole --stages $(STAGES) --seed $(SEED)
 
+# Every test and a 12-stage autoplay under AddressSanitizer + UBSan, in $(CHECK_BUILD).
+check:
+	@SINKHOLE_WITH_CLANG=1 scripts/setup-deps
+	@JOBS=$(JOBS) scripts/check $(CHECK_BUILD)
+
+# Each libFuzzer harness of tests/fuzz for FUZZ_SECONDS seconds (the sanitizer build, clang).
+fuzz:
+	@SINKHOLE_WITH_CLANG=1 scripts/setup-deps
+	@JOBS=$(JOBS) FUZZ_SECONDS=$(FUZZ_SECONDS) scripts/fuzz $(CHECK_BUILD)
+
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) $(CHECK_BUILD)

@@ -1,0 +1,39 @@
+// Helpers the fuzz harnesses share: a scratch folder made once per process, and writing an
+// input there as the file a loader reads.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+namespace sinkhole::fuzz {
+
+// A fresh folder under the system's temporary folder, removed when the process ends normally.
+inline const std::filesystem::path& ScratchDir() {
+  static const std::filesystem::path dir = [] {
+    std::string pattern = (std::filesystem::temp_directory_path() / "sinkhole-fuzz-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) std::abort();
+    std::atexit([] {
+      std::error_code ec;
+      std::filesystem::remove_all(ScratchDir(), ec);
+    });
+    return std::filesystem::path(pattern);
+  }();
+  return dir;
+}
+
+// Replaces `file` with the input's bytes.
+inline void WriteInput(const std::filesystem::path& file, const std::uint8_t* data, std::size_t size) {
+  std::FILE* f = std::fopen(file.c_str(), "wb");
+  if (!f) std::abort();
+  if (size && std::fwrite(data, 1, size, f) != size) std::abort();
+  std::fclose(f);
+}
+
+// The game's own data folder in the source tree.
+inline std::filesystem::path SourceData() { return std::filesystem::path(SINKHOLE_SOURCE_DIR) / "content" / "data"; }
+
+}  // namespace sinkhole::fuzz
