@@ -33,7 +33,10 @@ bool Routine::await_suspend(std::coroutine_handle<> outer) {
 }
 
 Routine WaitUntil(std::function<bool()> condition) {
-  while (!condition()) co_await NextFrame{};
+  // Called through a local of the frame, not the parameter's copy: clang 14 crashes splitting
+  // this coroutine at -O2 and above when the loop calls the parameter itself.
+  const std::function<bool()> holds = std::move(condition);
+  while (!holds()) co_await NextFrame{};
 }
 
 Routine WaitFrames(int frames) {

@@ -199,7 +199,9 @@ TEST(GameDataTest, CountsAreBoundedAndTheScaleLevelsStillLoad) {
     std::string why;
     const auto level = Decoded<LevelDef>(LevelText(c.figures, c.enemies), &why);
     EXPECT_EQ(level.has_value(), c.why == nullptr) << why;
-    if (c.why) EXPECT_NE(why.find(c.why), std::string::npos) << why;
+    if (c.why) {
+      EXPECT_NE(why.find(c.why), std::string::npos) << why;
+    }
   }
 
   // The scale benchmarks' case, through the files: 3,000 figures on a 60 x 60 ground, 500 enemies.

@@ -246,7 +246,9 @@ TEST_F(GameSceneTest, TheHudsPiecesDoNotOverlapAtAnySize) {
       const engine::Rect& r = pieces[i].second;
       EXPECT_GT(r.width, 0.0f) << pieces[i].first;
       EXPECT_TRUE(r.x >= 0 && r.xMax() <= size.w && r.yMax() <= size.h) << pieces[i].first << " on screen";
-      if (size.h > size.w) EXPECT_GE(r.y, 0.87f * size.h) << pieces[i].first << " in the top band";
+      if (size.h > size.w) {
+        EXPECT_GE(r.y, 0.87f * size.h) << pieces[i].first << " in the top band";
+      }
       for (std::size_t j = i + 1; j < std::size(pieces); ++j)
         EXPECT_FALSE(overlap(r, pieces[j].second)) << pieces[i].first << " and " << pieces[j].first;
     }

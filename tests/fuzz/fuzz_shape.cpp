@@ -1,8 +1,6 @@
 // The ground's shape: the game's ground rectangle with a hole path of fuzzed points (any
 // floats, NaN and infinities included) is refused with a reason or triangulated into a mesh
 // whose indices are in range and whose area is no more than the rectangle's.
-#include <fuzzer/FuzzedDataProvider.h>
-
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -11,19 +9,20 @@
 
 #include "engine/geometry2d/shape_mesh.hpp"
 #include "engine/render/mesh.hpp"
+#include "tests/fuzz/fuzz_support.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  FuzzedDataProvider in(data, size);
+  sinkhole::fuzz::InputReader in(data, size);
   // The collect ground's rectangle, as ground.json lays it out.
   const float minX = -12.0f, maxX = 12.0f, minZ = -8.0f, maxZ = 28.0f;
   std::vector<engine::Path2D> paths{{{minX, minZ}, {maxX, minZ}, {maxX, maxZ}, {minX, maxZ}}};
-  while (in.remaining_bytes() > 0 && paths.size() < 4) {
+  while (in.remaining() > 0 && paths.size() < 4) {
     engine::Path2D hole;
-    const std::size_t points = in.ConsumeIntegralInRange<std::size_t>(0, 64);
-    for (std::size_t i = 0; i < points && in.remaining_bytes() > 0; ++i) {
-      const bool raw = in.ConsumeBool();  // any float, or one on the ground
-      const float x = raw ? in.ConsumeFloatingPoint<float>() : in.ConsumeFloatingPointInRange<float>(minX - 2.0f, maxX + 2.0f);
-      const float y = raw ? in.ConsumeFloatingPoint<float>() : in.ConsumeFloatingPointInRange<float>(minZ - 2.0f, maxZ + 2.0f);
+    const std::size_t points = in.Byte() % 65;
+    for (std::size_t i = 0; i < points && in.remaining() > 0; ++i) {
+      const bool raw = in.Byte() < 16;  // now and then any float at all, else one on the ground
+      const float x = raw ? in.RawFloat() : in.FloatIn(minX - 2.0f, maxX + 2.0f);
+      const float y = raw ? in.RawFloat() : in.FloatIn(minZ - 2.0f, maxZ + 2.0f);
       hole.emplace_back(x, y);
     }
     paths.push_back(std::move(hole));

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 
@@ -32,6 +33,32 @@ inline void WriteInput(const std::filesystem::path& file, const std::uint8_t* da
   if (size && std::fwrite(data, 1, size, f) != size) std::abort();
   std::fclose(f);
 }
+
+// Reads an input front to back as small values; past the end every read gives zeros.
+class InputReader {
+ public:
+  InputReader(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
+  std::size_t remaining() const { return size_ - at_; }
+  std::uint8_t Byte() { return at_ < size_ ? data_[at_++] : 0; }
+  // Any float the bytes spell, NaN and infinities included.
+  float RawFloat() {
+    std::uint8_t bytes[sizeof(float)] = {};
+    for (auto& b : bytes) b = Byte();
+    float f;
+    std::memcpy(&f, bytes, sizeof f);
+    return f;
+  }
+  // A float in [lo, hi], from two bytes.
+  float FloatIn(float lo, float hi) {
+    const unsigned v = unsigned(Byte()) << 8 | Byte();
+    return lo + (hi - lo) * float(v) / 65535.0f;
+  }
+
+ private:
+  const std::uint8_t* data_;
+  std::size_t size_;
+  std::size_t at_ = 0;
+};
 
 // The game's own data folder in the source tree.
 inline std::filesystem::path SourceData() { return std::filesystem::path(SINKHOLE_SOURCE_DIR) / "content" / "data"; }

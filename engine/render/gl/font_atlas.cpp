@@ -11,7 +11,6 @@ namespace engine {
 
 namespace {
 constexpr int kMaxBakeSize = 160;
-constexpr int kPageSide = FontLibrary::kPageSide;
 }  // namespace
 
 FontLibrary::~FontLibrary() { Clear(); }
