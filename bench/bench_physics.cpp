@@ -87,6 +87,7 @@ void CountQuality(benchmark::State& state, const Mesh& m) {
 void RunRebuild(benchmark::State& state, int figures, float cellSize) {
   Field field(figures);
   field.ground.ground2D->SetCellSize(cellSize);
+  field.ground.groundMesh->SetCellSize(cellSize);
   int frame = 0;
   const sinkhole::test::Allocations before = sinkhole::test::AllocationTally();
   for (auto _ : state) {
@@ -115,6 +116,7 @@ void BM_Step300Resting(benchmark::State& state) {
 void BM_Step300Awake(benchmark::State& state) {
   Field field(300);
   field.ground.ground2D->SetCellSize(float(state.range(0)));
+  field.ground.groundMesh->SetCellSize(float(state.range(0)));
   field.CutHole(Vec2(0.5f, 9.0f), 1.5f);
   int step = 0;
   for (auto _ : state) {
@@ -224,8 +226,32 @@ void BM_RemoveCrowd(benchmark::State& state) {
   state.counters["figures"] = count;
 }
 
+// A steered frame over a marching crowd: the hole circles in one corner of the ground (one
+// rebuild) and the 300 figures step. With the ground in cells, only the cells the hole touches
+// are rebuilt and only their contacts made again, so what Bullet allocates does not grow with
+// the crowd.
+void BM_SteeredStep300Awake(benchmark::State& state) {
+  Field field(300);
+  field.ground.ground2D->SetCellSize(float(state.range(0)));
+  field.ground.groundMesh->SetCellSize(float(state.range(0)));
+  int step = 0;
+  auto frame = [&] {
+    const float dir = (step / 60) % 2 == 0 ? 1.0f : -1.0f;
+    const float t = float(step++) * 0.02f;
+    for (std::size_t i = 0; i < field.figures.size(); ++i)
+      field.figures[i]->SetVelocity(Vec3(dir * 0.8f, 0.0f, (i % 2 == 0 ? 0.3f : -0.3f) * dir));
+    field.CutHole(Vec2(-10.0f + std::cos(t), 8.0f + 0.5f * std::sin(t)), 0.75f);
+    field.world.Step();
+  };
+  for (int i = 0; i < 120; ++i) frame();  // every buffer at its size
+  const sinkhole::test::Allocations before = sinkhole::test::AllocationTally();
+  for (auto _ : state) frame();
+  sinkhole::bench::ReportAllocations(state, "frame", sinkhole::test::AllocationTally() - before, double(state.iterations()));
+}
+
 }  // namespace
 
+BENCHMARK(BM_SteeredStep300Awake)->Name("steered_step/300_awake/cell")->Arg(0)->Arg(4)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_EngineOverBullet)->Name("step_over_bare_bullet")->Arg(300)->Arg(1000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RemoveCrowd)->Name("remove_crowd")->Arg(1000)->Arg(3000)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GroundRebuild)->Name("ground_rebuild/cell")->Arg(0)->Arg(2)->Arg(3)->Arg(4)->Unit(benchmark::kMicrosecond);

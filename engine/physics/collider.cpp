@@ -50,7 +50,7 @@ Bounds Collider::bounds() const {
     const btTransform child = b->object->getWorldTransform() * compound->getChildTransform(link_.child);
     compound->getChildShape(link_.child)->getAabb(child, lo, hi);
   } else {
-    b->object->getCollisionShape()->getAabb(b->object->getWorldTransform(), lo, hi);
+    link_.world->impl_->BodyBox(*b, lo, hi);
   }
   Bounds out;
   out.center = physics_detail::ToVec3((lo + hi) * 0.5f);

@@ -37,6 +37,7 @@ struct ColliderShape {
   CapsuleAxis axis = CapsuleAxis::Y;
   const TriangleData* mesh = nullptr;  // mesh: the collider's own copy of the triangles
   std::uint64_t meshVersion = 0;       // mesh: bumped at every replacement
+  float cellSize = 0.0f;               // mesh: kept in Bullet as one piece per cell of this size (0: one piece)
 
   bool operator==(const ColliderShape&) const = default;
 };

@@ -41,6 +41,13 @@ void MeshCollider::SetSharedMesh(const Mesh* mesh) {
   ShapeChanged();
 }
 
+void MeshCollider::SetCellSize(float size) {
+  const float next = size > 0.0f && size < 3.4e38f ? size : 0.0f;
+  if (next == cellSize_) return;
+  cellSize_ = next;
+  ShapeChanged();
+}
+
 int MeshCollider::triangleCount() const {
   return triangles_ ? static_cast<int>(triangles_->indices.size() / 3) : 0;
 }
@@ -50,6 +57,7 @@ ColliderShape MeshCollider::shape() const {
   d.kind = ShapeKind::Mesh;
   d.mesh = triangles_.get();
   d.meshVersion = version_;
+  d.cellSize = cellSize_;
   return d;
 }
 

@@ -31,6 +31,13 @@ class MeshCollider final : public Behaviour<MeshCollider, Collider> {
   const Mesh* sharedMesh() const { return sharedMesh_; }
   int triangleCount() const;
 
+  // Above 0: the world keeps the mesh as one static piece per cell of a grid of about this size
+  // (in the object's units, over the mesh's bounds), so that a new mesh rebuilds, cleans the
+  // contacts of and wakes only the cells whose triangles changed; contacts on every other cell
+  // carry on. For a ground replaced every frame while an opening moves. 0 (the default): one piece.
+  float cellSize() const { return cellSize_; }
+  void SetCellSize(float size);
+
   ColliderShape shape() const override;
 
  private:
@@ -38,6 +45,7 @@ class MeshCollider final : public Behaviour<MeshCollider, Collider> {
   std::shared_ptr<TriangleData> triangles_;  // shared by template copies: refilled only when held here alone
   std::shared_ptr<TriangleData> spare_;      // the copy replaced last, refilled by the next assignment
   std::uint64_t version_ = 0;
+  float cellSize_ = 0.0f;
 };
 
 }  // namespace engine

@@ -39,6 +39,7 @@ std::unique_ptr<engine::Mesh> ApplyGroundLayout(const GroundLayout& layout,
   ground2D.SetPathCount(1);
   ground2D.SetPath(0, layout.outline);
   ground2D.SetCellSize(layout.cellSize);
+  groundMesh.SetCellSize(layout.cellSize);  // the same cells in Bullet: only changed ones are swapped
   std::unique_ptr<engine::Mesh> mesh = ground2D.CreateMesh(true, true);
   groundMesh.SetSharedMesh(mesh.get());
   return mesh;

@@ -48,6 +48,7 @@ void Dequeue(std::vector<T*>& queue, const T* p, std::size_t slot) {
 }
 
 bool IsMesh(const Collider& c) { return dynamic_cast<const MeshCollider*>(&c) != nullptr; }
+bool InCells(const ColliderShape& d) { return d.kind == ShapeKind::Mesh && d.cellSize > 0.0f; }
 
 }  // namespace
 
@@ -179,8 +180,9 @@ void WorldImpl::Flush() {
       Body* body = link.body;
       if (body->isRigid()) {
         KindChanged(*body->rigidbody);
-      } else if (body->trigger != c->isTrigger()) {
-        // A trigger flag changes which pairs the body may have: build it again.
+      } else if (body->trigger != c->isTrigger() || body->inCells != InCells(c->shape())) {
+        // A trigger flag changes which pairs the body may have, and a mesh goes into cells or
+        // out of them: build it again.
         link.body = nullptr;
         DestroyBody(body, true);
         link.pending = true;
@@ -257,10 +259,12 @@ Body* WorldImpl::CreateStaticBody(Collider& c, BodyKind kind, Rigidbody* leader)
   const ColliderShape desc = c.shape();
   b->colliders.push_back(&c);
   b->descs.push_back(desc);
-  b->shapes.push_back(MakeShape(desc, b->syncedScale, &liveShapes));
+  // A static mesh with a cell size is kept in cells (UpdateCells): its own object has no shape.
+  b->inCells = kind == BodyKind::Static && InCells(desc);
+  if (!b->inCells) b->shapes.push_back(MakeShape(desc, b->syncedScale, &liveShapes));
   b->offset = btTransform(btQuaternion::getIdentity(), ToBt(ScaledCenter(desc, b->syncedScale)));
   b->object = std::make_unique<btCollisionObject>();
-  b->object->setCollisionShape(b->shapes.front().get());
+  if (!b->inCells) b->object->setCollisionShape(b->shapes.front().get());
   b->object->setWorldTransform(OwnerWorld(*b->owner) * b->offset);
   int flags = kind == BodyKind::Static ? btCollisionObject::CF_STATIC_OBJECT
                                        : btCollisionObject::CF_KINEMATIC_OBJECT;
@@ -272,11 +276,12 @@ Body* WorldImpl::CreateStaticBody(Collider& c, BodyKind kind, Rigidbody* leader)
   ColliderLink& link = Access::link(c);
   link.body = b;
   link.child = 0;
+  if (b->inCells) UpdateCells(*b);  // the cells enter the world as they are made
   AddToWorld(*b);
   if (kind == BodyKind::Static) {
     // A new static shape may land under or around sleeping bodies: let them notice it.
     btVector3 lo, hi;
-    b->object->getCollisionShape()->getAabb(b->object->getWorldTransform(), lo, hi);
+    BodyBox(*b, lo, hi);
     WakeBodiesIn(lo, hi, true);
   }
   return b;
@@ -426,7 +431,7 @@ void WorldImpl::DestroyBody(Body* body, bool wakeNeighbours) {
     DestroyBody(f, false);
   }
   btVector3 lo, hi;
-  body->object->getCollisionShape()->getAabb(body->object->getWorldTransform(), lo, hi);
+  BodyBox(*body, lo, hi);
   RemoveFromWorld(*body);
   if (wakeNeighbours) WakeBodiesIn(lo, hi);  // whatever rested on it must fall now
   for (Collider* c : body->colliders)
@@ -449,6 +454,13 @@ void WorldImpl::AddToWorld(Body& b) {
   const int mask = btBroadphaseProxy::AllFilter;
   if (btRigidBody* rb = b.rigid()) {
     world->addRigidBody(rb, group, mask);
+  } else if (b.inCells) {
+    b.object->forceActivationState(ISLAND_SLEEPING);  // stands for static cells: never awake
+    for (auto& cell : b.cells)
+      if (!cell->object->getBroadphaseHandle()) {
+        world->addCollisionObject(cell->object.get(), group, mask);
+        cell->object->forceActivationState(ISLAND_SLEEPING);
+      }
   } else {
     world->addCollisionObject(b.object.get(), group, mask);
     // Static shapes sleep so that Bullet skips them against sleeping bodies; a follower sleeps
@@ -461,8 +473,14 @@ void WorldImpl::AddToWorld(Body& b) {
 }
 
 void WorldImpl::RemoveFromWorld(Body& b) {
-  if (btRigidBody* rb = b.rigid()) world->removeRigidBody(rb);
-  else world->removeCollisionObject(b.object.get());
+  if (btRigidBody* rb = b.rigid()) {
+    world->removeRigidBody(rb);
+  } else if (b.inCells) {
+    for (auto& cell : b.cells)
+      if (cell->object->getBroadphaseHandle()) world->removeCollisionObject(cell->object.get());
+  } else {
+    world->removeCollisionObject(b.object.get());
+  }
 }
 
 void WorldImpl::WakeBodiesIn(const btVector3& min, const btVector3& max, bool sparePlaced) {

@@ -1,6 +1,7 @@
 // One collision object of the Bullet world and the colliders it stands for.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -23,6 +24,16 @@ enum class BodyKind {
   Follower,   // a trigger collider of a rigidbody, carried along with that rigidbody
 };
 
+// One cell of a mesh kept in pieces: its triangles (three corners each, scaled, in the body's
+// frame) and the static object that holds them.
+struct MeshCell {
+  std::int64_t key = 0;  // the cell's place in the grid (row * columns + column)
+  // Declared before the object so that the object goes first.
+  OwnedShape shape;
+  std::unique_ptr<btCollisionObject> object;
+  std::unique_ptr<TriangleArrays> spareArrays;  // the arrays of the cell's shape before its last rebuild
+};
+
 struct Body {
   BodyKind kind = BodyKind::Static;
   SceneObject* owner = nullptr;    // the object whose transform places the body
@@ -43,6 +54,11 @@ struct Body {
   std::size_t index = 0;  // in WorldImpl::bodies
   // The proxies this body has a broadphase pair with, kept by PairIndex (not for static bodies).
   std::vector<btBroadphaseProxy*> pairedWith;
+  // A mesh kept in pieces (a cell size above 0): the cells with triangles, sorted by key. Then
+  // `object` only stands for the body (it has no shape and is never in the Bullet world); the
+  // cells' objects are, each pointing back at this body.
+  bool inCells = false;
+  std::vector<std::unique_ptr<MeshCell>> cells;
 
   bool isRigid() const { return kind == BodyKind::Dynamic || kind == BodyKind::Kinematic; }
   btRigidBody* rigid() const { return isRigid() ? static_cast<btRigidBody*>(object.get()) : nullptr; }

@@ -4,11 +4,14 @@
 // the sleeping bodies whose support is gone are woken; the rest sleep on undisturbed.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "engine/physics/detail/access.hpp"
 #include "engine/physics/detail/bullet_math.hpp"
 #include "engine/physics/detail/world_impl.hpp"
+#include "engine/physics/mesh_collider.hpp"
 #include "engine/scene/scene_object.hpp"
 
 namespace engine::physics_detail {
@@ -79,7 +82,249 @@ void WorldBox(const btTransform& place, const btVector3& lo, const btVector3& hi
 
 }  // namespace
 
+// ---------------------------------------------------------------- a mesh kept in cells
+
+namespace {
+
+// The grid of a mesh's cells over its bounds (in the body's frame): about `size` per cell, and
+// at least one cell along each axis.
+struct CellGrid {
+  btVector3 min{0, 0, 0};
+  btVector3 step{1, 1, 1};
+  std::int64_t n[3] = {1, 1, 1};
+
+  CellGrid() = default;
+  CellGrid(const std::vector<btVector3>& points, float size) {
+    if (points.empty()) return;
+    btVector3 lo = points.front(), hi = lo;
+    for (const btVector3& p : points) {
+      lo.setMin(p);
+      hi.setMax(p);
+    }
+    min = lo;
+    for (int a = 0; a < 3; ++a) {
+      const float extent = hi[a] - lo[a];
+      n[a] = std::clamp<std::int64_t>(std::llround(extent / size), 1, 4096);
+      step[a] = extent > 0.0f ? extent / float(n[a]) : 1.0f;
+    }
+  }
+  std::int64_t Index(int axis, float v) const {
+    return std::clamp<std::int64_t>(static_cast<std::int64_t>(std::floor((v - min[axis]) / step[axis])), 0, n[axis] - 1);
+  }
+  std::int64_t Key(const btVector3& p) const { return (Index(2, p.z()) * n[1] + Index(1, p.y())) * n[0] + Index(0, p.x()); }
+};
+
+// A shape for one cell's triangles (three corners each), built into `arrays`.
+OwnedShape MakeCellShape(const std::vector<btVector3>& corners, std::unique_ptr<TriangleArrays> arrays, int* counter) {
+  if (!arrays) arrays = std::make_unique<TriangleArrays>();
+  arrays->vertices.assign(corners.begin(), corners.end());
+  arrays->indices.resize(corners.size());
+  for (std::size_t i = 0; i < corners.size(); ++i) arrays->indices[i] = static_cast<int>(i);
+  btIndexedMesh part;
+  part.m_numTriangles = static_cast<int>(corners.size() / 3);
+  part.m_triangleIndexBase = reinterpret_cast<const unsigned char*>(arrays->indices.data());
+  part.m_triangleIndexStride = 3 * sizeof(int);
+  part.m_numVertices = static_cast<int>(arrays->vertices.size());
+  part.m_vertexBase = reinterpret_cast<const unsigned char*>(arrays->vertices.data());
+  part.m_vertexStride = sizeof(btVector3);
+  part.m_indexType = PHY_INTEGER;
+  part.m_vertexType = PHY_FLOAT;
+  if (arrays->mesh && arrays->mesh->getNumSubParts() == 1) {
+    arrays->mesh->getIndexedMeshArray()[0] = part;
+  } else {
+    arrays->mesh = std::make_unique<btTriangleIndexVertexArray>();
+    arrays->mesh->addIndexedMesh(part, PHY_INTEGER);
+  }
+  auto shape = std::make_unique<btBvhTriangleMeshShape>(arrays->mesh.get(), true, true);
+  return OwnedShape(std::move(shape), std::move(arrays), counter);
+}
+
+void Grow(btVector3& lo, btVector3& hi, const btCollisionObject& o) {
+  btVector3 a, b;
+  o.getCollisionShape()->getAabb(o.getWorldTransform(), a, b);
+  lo.setMin(a);
+  hi.setMax(b);
+}
+
+}  // namespace
+
+void WorldImpl::BodyBox(const Body& b, btVector3& lo, btVector3& hi) const {
+  if (!b.inCells) {
+    b.object->getCollisionShape()->getAabb(b.object->getWorldTransform(), lo, hi);
+    return;
+  }
+  const btVector3 at = b.object->getWorldTransform().getOrigin();
+  lo = hi = at;
+  if (b.cells.empty()) return;
+  lo = btVector3(BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT);
+  hi = -lo;
+  for (const auto& cell : b.cells) Grow(lo, hi, *cell->object);
+}
+
+void WorldImpl::UpdateCells(Body& b) {
+  Collider& c = *b.colliders.front();
+  const ColliderShape desc = c.shape();
+  const Transform& t = b.owner->transform();
+  const Vec3 scale = t.lossyScale();
+  b.offset = btTransform(btQuaternion::getIdentity(), ToBt(ScaledCenter(desc, scale)));
+  const btTransform place = OwnerWorld(*b.owner) * b.offset;
+  b.object->setWorldTransform(place);
+  b.descs.front() = desc;
+  b.syncedScale = scale;
+  b.syncedVersion = t.version();
+
+  // The new triangles, scaled, binned by the cell of their middle (in mesh order within a cell).
+  std::vector<btVector3>& points = cellPoints;
+  points.clear();
+  std::vector<std::pair<std::int64_t, std::uint32_t>>& order = cellOrder;
+  order.clear();
+  CellGrid grid;
+  if (desc.mesh) {
+    points.reserve(desc.mesh->vertices.size());
+    for (const Vec3& v : desc.mesh->vertices) points.push_back(ToBt(v * scale));
+    grid = CellGrid(points, desc.cellSize * std::max({std::fabs(scale.x), std::fabs(scale.y), std::fabs(scale.z)}));
+    const std::vector<std::uint32_t>& idx = desc.mesh->indices;
+    for (std::size_t k = 0; k + 2 < idx.size(); k += 3) {
+      const btVector3 mid = (points[idx[k]] + points[idx[k + 1]] + points[idx[k + 2]]) / 3.0f;
+      order.emplace_back(grid.Key(mid), static_cast<std::uint32_t>(k));
+    }
+    std::sort(order.begin(), order.end());
+  }
+
+  // Merge with the cells there were: keep the same, rebuild the changed, add the new, drop the
+  // gone; the box of everything that changed (in world space) decides whom to wake.
+  btVector3 changedLo(BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT), changedHi = -changedLo;
+  bool changed = false;
+  std::vector<std::unique_ptr<MeshCell>>& next = cellScratch;
+  next.clear();
+  std::size_t old = 0;
+  auto drop = [&](std::unique_ptr<MeshCell>& cell) {
+    Grow(changedLo, changedHi, *cell->object);
+    changed = true;
+    world->removeCollisionObject(cell->object.get());
+    cell.reset();
+  };
+  std::vector<btVector3>& corners = cellCorners;
+  for (std::size_t q = 0; q < order.size();) {
+    const std::int64_t key = order[q].first;
+    corners.clear();
+    for (; q < order.size() && order[q].first == key; ++q)
+      for (int k = 0; k < 3; ++k) corners.push_back(points[desc.mesh->indices[order[q].second + k]]);
+    while (old < b.cells.size() && b.cells[old]->key < key) drop(b.cells[old++]);
+    std::unique_ptr<MeshCell> cell;
+    if (old < b.cells.size() && b.cells[old]->key == key) cell = std::move(b.cells[old++]);
+    if (cell && cell->shape.arrays()->vertices == corners && cell->object->getWorldTransform() == place) {
+      next.push_back(std::move(cell));  // the same triangles in the same place: its contacts carry on
+      continue;
+    }
+    if (cell) {
+      Grow(changedLo, changedHi, *cell->object);
+      OwnedShape fresh = MakeCellShape(corners, std::move(cell->spareArrays), &liveShapes);
+      cell->object->setCollisionShape(fresh.get());
+      cell->object->setWorldTransform(place);
+      // Contact points against the old triangles would keep bodies standing on what is gone.
+      broadphase->getOverlappingPairCache()->cleanProxyFromPairs(cell->object->getBroadphaseHandle(), dispatcher.get());
+      world->updateSingleAabb(cell->object.get());
+      std::swap(cell->shape, fresh);
+      cell->spareArrays = fresh.TakeArrays();
+    } else {
+      cell = std::make_unique<MeshCell>();
+      cell->key = key;
+      cell->shape = MakeCellShape(corners, nullptr, &liveShapes);
+      cell->object = std::make_unique<btCollisionObject>();
+      cell->object->setCollisionShape(cell->shape.get());
+      cell->object->setWorldTransform(place);
+      int flags = btCollisionObject::CF_STATIC_OBJECT;
+      if (b.trigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+      cell->object->setCollisionFlags(flags);
+      cell->object->setUserPointer(&b);
+      world->addCollisionObject(cell->object.get(), btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
+      cell->object->forceActivationState(ISLAND_SLEEPING);
+    }
+    Grow(changedLo, changedHi, *cell->object);
+    changed = true;
+    next.push_back(std::move(cell));
+  }
+  while (old < b.cells.size()) drop(b.cells[old++]);
+  b.cells.swap(next);
+  next.clear();
+  if (!changed) return;
+
+  // Sleeping bodies over the changed cells: each of their resting points (or, for a body placed
+  // asleep, the corners and middle of its box's bottom) must still be on the ground.
+  const btVector3 reach(kPlacedTolerance, kPlacedTolerance, kPlacedTolerance);
+  changedLo -= reach;
+  changedHi += reach;
+  struct Rest {
+    btCollisionObject* object;
+    btVector3 point;
+  };
+  thread_local std::vector<Rest> resting;
+  resting.clear();
+  tracker.ForEachPair([&](const PairState& s) {
+    if (s.a != &c && s.b != &c) return;
+    const Body* ob = BodyOf(*(s.a == &c ? s.b : s.a));
+    if (!ob || ob->kind != BodyKind::Dynamic || ob->object->isActive()) return;
+    for (int i = 0; i < s.count; ++i) {
+      const TrackedPoint& p = s.points[static_cast<std::size_t>(i)];
+      resting.push_back({ob->object.get(), ToBt(s.a == &c ? p.onA : p.onB)});
+    }
+  });
+  std::sort(resting.begin(), resting.end(), [](const Rest& x, const Rest& y) { return x.object < y.object; });
+
+  // Whether a world point lies on the new ground: on a triangle of its cell or of a neighbour.
+  const btTransform toLocal = place.inverse();
+  auto onGround = [&](const btVector3& world, float planeTolerance) {
+    const btVector3 p = toLocal * world;
+    const std::int64_t ix = grid.Index(0, p.x()), iy = grid.Index(1, p.y()), iz = grid.Index(2, p.z());
+    for (std::int64_t z = std::max<std::int64_t>(iz - 1, 0); z <= std::min(iz + 1, grid.n[2] - 1); ++z)
+      for (std::int64_t y = std::max<std::int64_t>(iy - 1, 0); y <= std::min(iy + 1, grid.n[1] - 1); ++y)
+        for (std::int64_t x = std::max<std::int64_t>(ix - 1, 0); x <= std::min(ix + 1, grid.n[0] - 1); ++x) {
+          const std::int64_t key = (z * grid.n[1] + y) * grid.n[0] + x;
+          auto it = std::lower_bound(b.cells.begin(), b.cells.end(), key,
+                                     [](const std::unique_ptr<MeshCell>& m, std::int64_t k) { return m->key < k; });
+          if (it == b.cells.end() || (*it)->key != key) continue;
+          if (OnMesh(*static_cast<const btBvhTriangleMeshShape*>((*it)->shape.get()), p, planeTolerance)) return true;
+        }
+    return false;
+  };
+  struct Sleepers : btBroadphaseAabbCallback {
+    std::vector<btCollisionObject*> found;
+    bool process(const btBroadphaseProxy* proxy) override {
+      auto* object = static_cast<btCollisionObject*>(proxy->m_clientObject);
+      const Body* body = BodyOf(object);
+      if (body && body->kind == BodyKind::Dynamic && !object->isActive()) found.push_back(object);
+      return true;
+    }
+  };
+  thread_local Sleepers sleepers;
+  sleepers.found.clear();
+  broadphase->aabbTest(changedLo, changedHi, sleepers);
+  for (btCollisionObject* object : sleepers.found) {
+    auto first = std::lower_bound(resting.begin(), resting.end(), object,
+                                  [](const Rest& r, const btCollisionObject* o) { return r.object < o; });
+    bool supported = true;
+    if (first != resting.end() && first->object == object) {
+      for (auto r = first; supported && r != resting.end() && r->object == object; ++r)
+        if (Inside(r->point, changedLo, changedHi) && !onGround(r->point, kSupportTolerance)) supported = false;
+    } else {
+      btVector3 lo, hi;
+      object->getCollisionShape()->getAabb(object->getWorldTransform(), lo, hi);
+      const btVector3 mid = (lo + hi) * 0.5f;
+      const btVector3 foot[5] = {{lo.x(), lo.y(), lo.z()}, {hi.x(), lo.y(), lo.z()}, {lo.x(), lo.y(), hi.z()},
+                                 {hi.x(), lo.y(), hi.z()}, {mid.x(), lo.y(), mid.z()}};
+      for (const btVector3& f : foot)
+        if (supported && Inside(f, changedLo, changedHi) && !onGround(f, kPlacedTolerance)) supported = false;
+    }
+    if (!supported) object->activate(true);
+  }
+}
+
 void WorldImpl::ReplaceStaticShape(Body& b) {
+  if (b.inCells) {
+    UpdateCells(b);
+    return;
+  }
   Collider& c = *b.colliders.front();
   const ColliderShape desc = c.shape();
   const Transform& t = b.owner->transform();

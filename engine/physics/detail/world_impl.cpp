@@ -69,13 +69,21 @@ WorldImpl::~WorldImpl() {
 
 void WorldImpl::PlaceStatic(Body& b) {
   btVector3 lo0, hi0, lo1, hi1;
-  b.object->getCollisionShape()->getAabb(b.object->getWorldTransform(), lo0, hi0);
-  b.object->setWorldTransform(OwnerWorld(*b.owner) * b.offset);
-  world->updateSingleAabb(b.object.get());
+  BodyBox(b, lo0, hi0);
+  const btTransform place = OwnerWorld(*b.owner) * b.offset;
+  b.object->setWorldTransform(place);
+  if (b.inCells) {
+    for (auto& cell : b.cells) {
+      cell->object->setWorldTransform(place);
+      world->updateSingleAabb(cell->object.get());
+    }
+  } else {
+    world->updateSingleAabb(b.object.get());
+  }
   if (b.kind != BodyKind::Static) return;
   // Sleeping bodies are not tested against static shapes: wake those around both places, so
   // that they fall, are pushed, or enter and leave a moved trigger.
-  b.object->getCollisionShape()->getAabb(b.object->getWorldTransform(), lo1, hi1);
+  BodyBox(b, lo1, hi1);
   lo0.setMin(lo1);
   hi0.setMax(hi1);
   WakeBodiesIn(lo0, hi0);

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include <btBulletDynamicsCommon.h>
@@ -59,8 +60,13 @@ struct WorldImpl {
   void AddToWorld(Body& body);
   void RemoveFromWorld(Body& body);
   void PlaceStatic(Body& body);
-  // Replaces a static body's shape in place (shape.cpp's rules for a mesh: see mesh_swap.cpp).
+  // Replaces a static body's shape in place (the rules for a mesh: see shape_swap.cpp).
   void ReplaceStaticShape(Body& body);
+  // A mesh kept in cells: builds, rebuilds and drops the cells' objects for the collider's
+  // current triangles, keeping the cells whose triangles are the same (shape_swap.cpp).
+  void UpdateCells(Body& body);
+  // The world box of a body (of all its cells for a mesh kept in cells).
+  void BodyBox(const Body& body, btVector3& lo, btVector3& hi) const;
   // Wakes the dynamic bodies whose boxes meet [min, max]; with `sparePlaced`, not those placed
   // asleep in this step (a static shape built in the same step as they are does not wake them).
   void WakeBodiesIn(const btVector3& min, const btVector3& max, bool sparePlaced = false);
@@ -86,6 +92,11 @@ struct WorldImpl {
   // keep their capacity (the ground's mesh changes every steered frame).
   std::vector<Collider*> flushingColliders;
   bool refilterAll = false;
+
+  // Working memory of UpdateCells, kept for its capacity.
+  std::vector<btVector3> cellPoints, cellCorners;
+  std::vector<std::pair<std::int64_t, std::uint32_t>> cellOrder;
+  std::vector<std::unique_ptr<MeshCell>> cellScratch;
 
   ContactTracker tracker;
   std::vector<ContactEvent> events;

@@ -70,6 +70,32 @@ TEST_F(MovingOpeningTest, FiguresHearOfTheGroundOnceWhileItIsRebuiltUnderThem) {
   for (ContactLog* log : logs) EXPECT_EQ(log->events, std::vector<std::string>{"hit:GroundMesh"});
 }
 
+TEST_F(MovingOpeningTest, GroundInCellsKeepsTheContactsOfCellsTheHoleDoesNotTouch) {
+  // Balls landed at the far end and still awake; the hole moves at the other end. As one piece
+  // the ground's swap drops every contact; in cells only the touched cells' contacts go.
+  for (float cell : {0.0f, 4.0f}) {
+    SCOPED_TRACE(cell);
+    ground2D->SetCellSize(cell);
+    groundMesh->SetCellSize(cell);
+    CutHole(Vec2(-9.0f, -6.0f), 1.0f);
+    std::vector<SceneObject*> balls;
+    for (int i = 0; i < 4; ++i) balls.push_back(Ball("Ball", Vec3(6.0f + float(i), 0.6f, 5.0f), 0.3f));
+    loop.RunFrames(30);
+    const int resting = world.stats().manifolds;
+    ASSERT_GE(resting, 4);  // one per ball and piece of ground under it
+    CutHole(Vec2(-8.5f, -6.0f), 1.0f);
+    world.SyncTransforms();  // the swap
+    EXPECT_EQ(world.stats().manifolds, cell > 0.0f ? resting : 0);
+    loop.RunFrames(1);
+    EXPECT_EQ(world.stats().manifolds, resting) << "the contacts are made again at the next step";
+    for (SceneObject* b : balls) {
+      EXPECT_NEAR(b->transform().position().y, 0.3f, 0.01f);
+      SceneObject::Destroy(b);
+    }
+    loop.RunFrames(1);
+  }
+}
+
 // The figures either land and settle until Bullet puts them to sleep (they rest on contact
 // points), or are placed on the ground asleep from the start (they have no contact points).
 enum class Arrival { Settled, PlacedAsleep };
@@ -86,6 +112,7 @@ TEST_P(SweepingHoleTest, FiguresOverTheSweepingHoleFallAndTheRestStayPut) {
 
   // 300 standing capsules, pivot at the feet, upright like the figures.
   ground2D->SetCellSize(std::get<1>(GetParam()));
+  groundMesh->SetCellSize(std::get<1>(GetParam()));
   CutHole(Vec2(-40.0f, 0.0f), 2.0f);  // off the ground: a whole rectangle to stand on
   std::vector<SceneObject*> figures;
   for (int row = 0; row < 15; ++row) {
