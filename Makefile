@@ -8,7 +8,7 @@ CHECK_BUILD ?= build-check
 FUZZ_SECONDS ?= 60
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=Release
 
-.PHONY: all setup configure build play test bench soak check fuzz clean
+.PHONY: all setup configure build play test bench soak check fuzz clean arm64 test-arm64 play-arm64
 
 all: build
 
@@ -44,5 +44,22 @@ fuzz:
 	@SINKHOLE_WITH_CLANG=1 scripts/setup-deps
 	@JOBS=$(JOBS) FUZZ_SECONDS=$(FUZZ_SECONDS) scripts/fuzz $(CHECK_BUILD)
 
+# The same project cross-built for 64-bit ARM Linux and run under qemu's user-mode emulator,
+# against an arm64 system root made from Debian's packages (scripts/arm64-sysroot).
+BUILD_ARM64 ?= build-arm64
+ARM64_ROOT = $(shell scripts/arm64-sysroot | tail -n 1)
+
+arm64:
+	@root="$(ARM64_ROOT)"; test -n "$$root" && \
+	  cmake -S . -B $(BUILD_ARM64) $(CMAKE_FLAGS) \
+	    -DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/aarch64-linux-gnu.cmake -DSINKHOLE_ARM64_SYSROOT="$$root" > /dev/null && \
+	  GNUMAKEFLAGS=--no-print-directory cmake --build $(BUILD_ARM64) -j $(JOBS)
+
+test-arm64: arm64
+	cd $(BUILD_ARM64) && SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ctest --output-on-failure -j $(JOBS) --timeout 600
+
+play-arm64: arm64
+	QEMU_LD_PREFIX="$(ARM64_ROOT)" GALLIUM_DRIVER=softpipe qemu-aarch64 $(BUILD_ARM64)/app/sinkhole $(ARGS)
+
 clean:
-	rm -rf $(BUILD) $(CHECK_BUILD)
+	rm -rf $(BUILD) $(CHECK_BUILD) $(BUILD_ARM64)

@@ -31,10 +31,13 @@ function(sinkhole_test target)
   # The environment is a list, which gtest_discover_tests's PROPERTIES would split into separate
   # (ignored) properties; a file CTest includes after the discovered tests sets it whole.
   set(env_file ${CMAKE_CURRENT_BINARY_DIR}/${target}_environment.cmake)
+  set(env "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy;SINKHOLE_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+  if(CMAKE_CROSSCOMPILING AND SINKHOLE_TEST_EMULATOR_ENV)
+    list(APPEND env ${SINKHOLE_TEST_EMULATOR_ENV})
+  endif()
   file(WRITE ${env_file}
     "if(${target}_TESTS)\n"
-    "  set_tests_properties(\${${target}_TESTS} PROPERTIES ENVIRONMENT "
-    "\"SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy;SINKHOLE_SOURCE_DIR=${CMAKE_SOURCE_DIR}\")\n"
+    "  set_tests_properties(\${${target}_TESTS} PROPERTIES ENVIRONMENT \"${env}\")\n"
     "endif()\n")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${env_file})
 endfunction()

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 extern char** environ;
@@ -60,6 +61,29 @@ std::vector<std::string> Environment(const std::vector<std::string>& unset, cons
   return env;
 }
 
+// Whether `path` is an ELF program for the CPU this code was built for. Under user-mode
+// emulation a file of the emulator's system root (QEMU_LD_PREFIX) shadows the host's file of
+// the same path when it is read, but a started program is the host's: such paths are the
+// host's own programs.
+bool IsProgramForThisCpu(const std::string& path) {
+  const char* root = std::getenv("QEMU_LD_PREFIX");
+  if (root && *root && ::access((std::string(root) + path).c_str(), F_OK) == 0) return false;
+#if defined(__aarch64__)
+  constexpr unsigned kMachine = 183;  // EM_AARCH64
+#elif defined(__x86_64__)
+  constexpr unsigned kMachine = 62;  // EM_X86_64
+#else
+  constexpr unsigned kMachine = 0;
+#endif
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  unsigned char header[20] = {};
+  const bool read = ::read(fd, header, sizeof header) == static_cast<ssize_t>(sizeof header);
+  ::close(fd);
+  const unsigned machine = header[18] | (header[19] << 8);  // e_machine, little-endian targets
+  return read && std::memcmp(header, "\x7f" "ELF", 4) == 0 && kMachine != 0 && machine == kMachine;
+}
+
 std::vector<char*> Pointers(std::vector<std::string>& strings) {
   std::vector<char*> out;
   for (std::string& s : strings) out.push_back(s.data());
@@ -78,7 +102,19 @@ ProcessResult RunProcess(const std::string& program, const std::vector<std::stri
     return result;
   }
 
-  std::vector<std::string> argv{program};
+  // A path that names no runnable file is reported here, the same way on every platform (under
+  // an emulator the spawned child's failure would only show as exit code 127).
+  if (program.find('/') != std::string::npos && ::access(program.c_str(), X_OK) != 0) {
+    result.errors = "cannot start " + program + ": " + std::strerror(errno);
+    return result;
+  }
+  // A cross-built test runs the programs built for its own CPU through the same emulator that
+  // runs the test itself (a process under user-mode emulation cannot start another target
+  // binary directly); the host's own programs (/bin/sh) run as they are.
+  std::vector<std::string> argv;
+  const char* emulator = std::getenv("SINKHOLE_TEST_EMULATOR");
+  if (emulator && *emulator && IsProgramForThisCpu(program)) argv.push_back(emulator);
+  argv.push_back(program);
   argv.insert(argv.end(), args.begin(), args.end());
   std::vector<std::string> env = Environment(options.unsetEnv, options.setEnv);
   std::vector<char*> argvPointers = Pointers(argv), envPointers = Pointers(env);
@@ -88,7 +124,7 @@ ProcessResult RunProcess(const std::string& program, const std::vector<std::stri
   posix_spawn_file_actions_adddup2(&actions, out.write, STDOUT_FILENO);
   posix_spawn_file_actions_adddup2(&actions, options.mergeStderr ? out.write : err.write, STDERR_FILENO);
   pid_t pid = 0;
-  const int spawned = ::posix_spawnp(&pid, program.c_str(), &actions, nullptr, argvPointers.data(), envPointers.data());
+  const int spawned = ::posix_spawnp(&pid, argv.front().c_str(), &actions, nullptr, argvPointers.data(), envPointers.data());
   posix_spawn_file_actions_destroy(&actions);
   // The child holds its own copies of the write ends; the pipes read as closed once it exits.
   out.CloseWrite();
