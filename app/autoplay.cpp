@@ -82,7 +82,9 @@ bool Autoplay::TapWhenReady(engine::Input& input, engine::Button* button) {
 void Autoplay::Step(engine::Input& input) {
   engine::SceneObject* root = player_.runtime().scenes().Find("GameMain");
   const Mallow::GameMain* main = root ? root->GetBehaviour<Mallow::GameMain>() : nullptr;
-  if (main != main_) {  // a new stage: nothing held over from the last one
+  // A new stage: nothing held over from the last one. The new stage's GameMain can sit at the
+  // old one's address, so the upgrade panel (which opens every stage) forgets the target too.
+  if (main != main_) {
     main_ = main;
     hold_ = Hold::None;
     held_ = nullptr;
@@ -111,6 +113,7 @@ void Autoplay::Step(engine::Input& input) {
   }
   endShown_ = false;
   if (Shown(s.upgradeUI)) {
+    target_ = nullptr;  // a figure of the last stage, freed with its scene
     // Cheapest first is not the point: a bigger hole pays most, then time, then points.
     for (UpgradeType want : {UpgradeType::Scale, UpgradeType::Timer, UpgradeType::Point})
       for (UpgradeButton* offer : s.upgradeUI->upgradeButtons)
