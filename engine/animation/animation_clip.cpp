@@ -67,9 +67,12 @@ Quat SampleRotation(const std::vector<RotationKey>& keys, float time) {
 }  // namespace
 
 void BonePose::ApplyTo(Transform& bone) const {
-  if (hasPosition) bone.SetLocalPosition(position);
-  if (hasRotation) bone.SetLocalRotation(rotation);
-  if (hasScale) bone.SetLocalScale(scale);
+  const bool movePosition = hasPosition && bone.localPosition() != position;
+  const bool turn = hasRotation && bone.localRotation() != rotation;
+  if (movePosition && turn) bone.SetLocalPositionAndRotation(position, rotation);
+  else if (movePosition) bone.SetLocalPosition(position);
+  else if (turn) bone.SetLocalRotation(rotation);
+  if (hasScale && bone.localScale() != scale) bone.SetLocalScale(scale);
 }
 
 BonePose BonePose::Blend(const BonePose& a, const BonePose& b, float t) {
@@ -96,12 +99,15 @@ BoneCurve& AnimationClip::CurveFor(std::string_view path) {
 }
 
 void AnimationClip::AddPositionKey(std::string_view path, float time, const Vec3& position) {
+  sampledValid_ = false;
   InsertKey(CurveFor(path).position, time, position);
 }
 void AnimationClip::AddRotationKey(std::string_view path, float time, const Quat& rotation) {
+  sampledValid_ = false;
   InsertKey(CurveFor(path).rotation, time, glm::normalize(rotation));
 }
 void AnimationClip::AddScaleKey(std::string_view path, float time, const Vec3& scale) {
+  sampledValid_ = false;
   InsertKey(CurveFor(path).scale, time, scale);
 }
 
@@ -126,6 +132,15 @@ BonePose AnimationClip::Evaluate(const BoneCurve& curve, float time) {
   if ((pose.hasRotation = !curve.rotation.empty())) pose.rotation = SampleRotation(curve.rotation, time);
   if ((pose.hasScale = !curve.scale.empty())) pose.scale = SampleVector(curve.scale, time);
   return pose;
+}
+
+const std::vector<BonePose>& AnimationClip::Sample(float time) const {
+  if (sampledValid_ && sampledTime_ == time && sampled_.size() == curves_.size()) return sampled_;
+  sampled_.resize(curves_.size());
+  for (std::size_t i = 0; i < curves_.size(); ++i) sampled_[i] = Evaluate(curves_[i], time);
+  sampledTime_ = time;
+  sampledValid_ = true;
+  return sampled_;
 }
 
 void AnimationClip::SampleAnimation(SceneObject& root, float time) const {

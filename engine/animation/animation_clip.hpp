@@ -39,7 +39,8 @@ struct BonePose {
   bool hasRotation = false;
   bool hasScale = false;
 
-  // Writes the channels this pose has to a bone.
+  // Writes the channels this pose has to a bone; a channel the bone already has is not
+  // written again, so a held pose costs the bone nothing.
   void ApplyTo(Transform& bone) const;
   // The pose between `a` (t = 0) and `b` (t = 1), channel by channel; a channel only one side has
   // is taken from that side.
@@ -67,6 +68,11 @@ class AnimationClip {
   float WrapTime(float time) const;
   // A curve's pose at a clip time (already wrapped).
   static BonePose Evaluate(const BoneCurve& curve, float time);
+  // Every curve's pose at a clip time (already wrapped), in curve order. The poses of the last
+  // time asked for are kept, so the figures that play the clip in step (a crowd standing idle
+  // since the stage began) share one evaluation a frame. Main thread only; valid until the
+  // next call or key change.
+  const std::vector<BonePose>& Sample(float time) const;
 
   // Poses every bone of `root` that the clip animates at `time` (wrapped as above). Curves whose
   // path names no bone of `root` are skipped.
@@ -76,6 +82,9 @@ class AnimationClip {
   BoneCurve& CurveFor(std::string_view path);
 
   std::vector<BoneCurve> curves_;
+  mutable std::vector<BonePose> sampled_;  // the poses at sampledTime_, when sampledValid_
+  mutable float sampledTime_ = 0.0f;
+  mutable bool sampledValid_ = false;
 };
 
 // The object a bone path names under `root` ("" is `root` itself), or null.

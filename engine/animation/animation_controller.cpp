@@ -172,8 +172,9 @@ void AnimationController::Pose() {
   const float ta = a.WrapTime(current_.time);
   if (!fading_) {
     const Binding& ba = bindings_[ia];
+    const std::vector<BonePose>& poses = a.Sample(ta);
     for (std::size_t i = 0; i < ba.bones.size(); ++i)
-      if (ba.bones[i]) AnimationClip::Evaluate(a.curves()[i], ta).ApplyTo(*ba.bones[i]);
+      if (ba.bones[i]) poses[i].ApplyTo(*ba.bones[i]);
     return;
   }
   const AnimationClip& b = *states_[static_cast<std::size_t>(next_.state)].clip;

@@ -17,8 +17,14 @@ AnimationSystem::AnimationSystem(Runtime& runtime)
       if (auto* b = dynamic_cast<SceneBehaviour*>(a); b && b->isActiveAndEnabled()) Add(a);
 }
 
+Animated::~Animated() {
+  if (slot_ >= 0) LeaveAnimationSystem(this);
+}
+
 AnimationSystem::~AnimationSystem() {
   *self_ = nullptr;
+  for (Animated* a : animated_)
+    if (a) a->slot_ = -1;
   if (runtime_->GetService<AnimationSystem>() == this) runtime_->SetService<AnimationSystem>(nullptr);
 }
 
@@ -44,26 +50,31 @@ void AnimationSystem::Advance(float deltaTime) {
 }
 
 void AnimationSystem::Add(Animated* animated) {
-  if (animated && std::find(animated_.begin(), animated_.end(), animated) == animated_.end())
-    animated_.push_back(animated);
+  if (!animated || animated->slot_ >= 0) return;
+  animated->slot_ = static_cast<int>(animated_.size());
+  animated_.push_back(animated);
 }
 
 void AnimationSystem::Remove(Animated* animated) {
-  auto it = std::find(animated_.begin(), animated_.end(), animated);
-  if (it == animated_.end()) return;
-  *it = nullptr;
-  holes_ = true;
-  if (!advancing_) Compact();
+  if (!animated || animated->slot_ < 0) return;
+  const auto slot = static_cast<std::size_t>(animated->slot_);
+  if (slot >= animated_.size() || animated_[slot] != animated) return;  // another system's
+  animated_[slot] = nullptr;
+  animated->slot_ = -1;
+  ++holes_;
+  if (!advancing_ && 2 * holes_ > animated_.size()) Compact();
 }
 
 void AnimationSystem::Compact() {
-  if (!holes_) return;
-  animated_.erase(std::remove(animated_.begin(), animated_.end(), nullptr), animated_.end());
-  holes_ = false;
-}
-
-std::size_t AnimationSystem::count() const {
-  return static_cast<std::size_t>(std::count_if(animated_.begin(), animated_.end(), [](Animated* a) { return a; }));
+  if (holes_ == 0) return;
+  std::size_t w = 0;
+  for (Animated* a : animated_) {
+    if (!a) continue;
+    a->slot_ = static_cast<int>(w);
+    animated_[w++] = a;
+  }
+  animated_.resize(w);
+  holes_ = 0;
 }
 
 void JoinAnimationSystem(Animated* animated) {

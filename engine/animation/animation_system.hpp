@@ -20,9 +20,16 @@ class Runtime;
 // A behaviour the animation system advances.
 class Animated {
  public:
-  virtual ~Animated() = default;
+  Animated() = default;
+  Animated(const Animated&) {}  // a copy has not joined any system
+  Animated& operator=(const Animated&) = delete;
+  virtual ~Animated();  // leaves the system it is in
   // Moves the animation on by `deltaTime` seconds and poses the figure.
   virtual void AdvanceAnimation(float deltaTime) = 0;
+
+ private:
+  friend class AnimationSystem;
+  int slot_ = -1;  // index in the system's list, or -1
 };
 
 class AnimationSystem {
@@ -39,9 +46,11 @@ class AnimationSystem {
   void Install(FrameLoop& loop);
   void Advance(float deltaTime);
 
+  // Both O(1): an animated behaviour knows its slot; one that leaves leaves a hole, closed up
+  // after the next advance (or when half the list is holes).
   void Add(Animated* animated);
   void Remove(Animated* animated);
-  std::size_t count() const;
+  std::size_t count() const { return animated_.size() - holes_; }
 
  private:
   void Compact();
@@ -49,7 +58,7 @@ class AnimationSystem {
   Runtime* runtime_;
   std::vector<Animated*> animated_;
   bool advancing_ = false;
-  bool holes_ = false;
+  std::size_t holes_ = 0;
   std::shared_ptr<AnimationSystem*> self_;  // what installed hooks reach; null once destroyed
 };
 

@@ -35,6 +35,11 @@ void Transform::SetLocalRotation(const Quat& q) {
   localRotation_ = glm::normalize(q);
   MarkDirty();
 }
+void Transform::SetLocalPositionAndRotation(const Vec3& p, const Quat& q) {
+  localPosition_ = p;
+  localRotation_ = glm::normalize(q);
+  MarkDirty();
+}
 void Transform::SetLocalScale(const Vec3& s) {
   localScale_ = s;
   MarkDirty();

@@ -28,6 +28,8 @@ class Transform {
   void SetLocalPosition(const Vec3& p);
   void SetLocalRotation(const Quat& q);
   void SetLocalScale(const Vec3& s);
+  // Both in one write (one mark of the subtree).
+  void SetLocalPositionAndRotation(const Vec3& p, const Quat& q);
   void SetLocalEulerAngles(const Vec3& degrees) { SetLocalRotation(QuatFromEuler(degrees)); }
 
   // World placement.

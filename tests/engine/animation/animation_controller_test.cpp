@@ -214,3 +214,34 @@ TEST(AnimationSystem, PicksUpControllersEnabledBeforeItAndCanBeDriven) {
 }
 
 }  // namespace
+
+TEST_F(ControllerTest, FiguresInStepShareASampleAndEachGetsItsPose) {
+  auto idle = Slide("Idle", 0, 2, 1, true);
+  std::vector<AnimationController*> crowd;
+  for (int i = 0; i < 3; ++i) crowd.push_back(MakeFigure("F" + std::to_string(i), {{"Idle", idle}}));
+  crowd[2]->Play("Idle", 0, 0.5f);  // out of step with the others
+  loop.RunFrames(2);
+  const float inStep = crowd[0]->sceneObject()->Find("Arm")->transform().localPosition().x;
+  EXPECT_NEAR(inStep, 2.0f * kDt, 1e-5f);
+  EXPECT_EQ(crowd[1]->sceneObject()->Find("Arm")->transform().localPosition().x, inStep);
+  EXPECT_NEAR(crowd[2]->sceneObject()->Find("Arm")->transform().localPosition().x, 1.0f + 2.0f * kDt, 1e-5f);
+  // A key added after a sample is seen by the next one.
+  idle->AddPositionKey("Arm", 2.0f * kDt, Vec3(7, 0, 0));
+  EXPECT_EQ(idle->Sample(2.0f * kDt)[0].position.x, 7.0f);
+}
+
+TEST_F(ControllerTest, ControllersLeavingAndComingBackKeepTheOthersAdvancing) {
+  std::vector<AnimationController*> crowd;
+  for (int i = 0; i < 5; ++i) crowd.push_back(MakeFigure("F" + std::to_string(i), {{"Run", Slide("Run", 0, 1, 1, true)}}));
+  crowd[3]->sceneObject()->SetActive(false);
+  crowd[0]->sceneObject()->SetActive(false);
+  EXPECT_EQ(system.count(), 3u);
+  loop.RunFrames(3);
+  crowd[0]->sceneObject()->SetActive(true);
+  EXPECT_EQ(system.count(), 4u);
+  loop.RunFrames(1);
+  const float x[] = {0.0f, 3 * kDt, 3 * kDt, 0.0f, 3 * kDt};  // entered, then moved on
+  for (int i = 0; i < 5; ++i)
+    EXPECT_NEAR(crowd[static_cast<std::size_t>(i)]->sceneObject()->Find("Arm")->transform().localPosition().x,
+                x[i], 1e-5f) << i;
+}
