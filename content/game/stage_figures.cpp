@@ -42,14 +42,14 @@ constexpr float kFlightStartScale = 0.35f;
 
 std::string Name(std::string_view prefix, CharacterType t) { return std::string(prefix) + std::string(Mallow::ToString(t)); }
 
-void BuildLevel(StageBuild& b, const LevelDef& def) {
-  auto object = std::make_unique<SceneObject>(def.name);
-  auto* level = object->AddBehaviour<Level>();
-  level->enemyTypes = def.enemyTypes;
-  const float ground = b.data.ground.rect.height;
+// The level's figures under its template's root.
+void BuildLevelFigures(Level& level, const GameData& data, const LevelDef& def, const FigureKit& kit,
+                       engine::Transform* hole) {
+  SceneObject* object = level.sceneObject();
+  const float ground = data.ground.rect.height;
   for (std::size_t i = 0; i < def.figures.size(); ++i) {
     const LevelDef::Figure& f = def.figures[i];
-    const FigureStats& stats = b.data.fighters.of(true, f.kind);
+    const FigureStats& stats = data.fighters.of(true, f.kind);
     SceneObject* figure = object->AddChild(Name("Figure", f.kind) + std::to_string(i));
     // Standing on the ground and asleep from the start: a crowd at rest costs nothing until the
     // opening, the hole's trigger or another body reaches a figure.
@@ -63,11 +63,11 @@ void BuildLevel(StageBuild& b, const LevelDef& def) {
     capsule->SetHeight(stats.size);
     capsule->SetCenter(Vec3(0.0f, 0.5f * stats.size, 0.0f));
     auto* handler = figure->AddBehaviour<TriggerHandler>();
-    engine::AnimationController* animator = BuildFigureBody(figure, b.assets.kit, stats.size, f.kind, true, "Idle");
+    engine::AnimationController* animator = BuildFigureBody(figure, kit, stats.size, f.kind, true, "Idle");
     // A little turn each, so a crowd does not stand in ranks. The model turns, not the body: a
     // turned capsule's box is wider, and crowds whose boxes overlap wake and sleep as one.
     animator->transform().SetLocalEulerAngles(Vec3(0.0f, static_cast<float>((i * 137) % 360), 0.0f));
-    AddFallAnimation(figure, animator, ground, stats.size, b.stat.holePrefab ? &b.stat.holePrefab->transform() : nullptr);
+    AddFallAnimation(figure, animator, ground, stats.size, hole);
     auto* entity = figure->AddBehaviour<Mallow::EntityComponent>();
     auto* item = entity->Add<FallItemComponent>();
     item->point = stats.point;
@@ -77,8 +77,22 @@ void BuildLevel(StageBuild& b, const LevelDef& def) {
     auto* movement = entity->Add<FallItemMovementComponent>();
     movement->animator = animator;
     movement->rootTransform = &figure->transform();
-    level->levelEntities.push_back(entity);
+    level.levelEntities.push_back(entity);
   }
+}
+
+// A level's template with its enemy kinds; its figures are built when a stage first plays it,
+// so a stage load builds one level's figures, not every level's. The data and the figure kit
+// stay with the scene's assets and the hole with the scene, which outlive the template.
+void BuildLevel(StageBuild& b, std::size_t index) {
+  const LevelDef& def = b.data.levels[index];
+  auto object = std::make_unique<SceneObject>(def.name);
+  auto* level = object->AddBehaviour<Level>();
+  level->enemyTypes = def.enemyTypes;
+  engine::Transform* hole = b.stat.holePrefab ? &b.stat.holePrefab->transform() : nullptr;
+  level->build = [data = b.assets.data, kit = &b.assets.kit, index, hole](Level& l) {
+    BuildLevelFigures(l, *data, data->levels[index], *kit, hole);
+  };
   b.stat.levels.push_back(b.assets.Keep(std::move(object))->GetBehaviour<Level>());
 }
 
@@ -151,7 +165,7 @@ Mallow::EntityComponent* BuildLabelEffect(StageBuild& b, const char* name, const
 }  // namespace
 
 void BuildLevels(StageBuild& b) {
-  for (const LevelDef& def : b.data.levels) BuildLevel(b, def);
+  for (std::size_t i = 0; i < b.data.levels.size(); ++i) BuildLevel(b, i);
 }
 
 void BuildTemplates(StageBuild& b) {

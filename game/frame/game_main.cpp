@@ -123,7 +123,8 @@ void GameMain::SetupCollectPhase() {
     engine::log::Error("GameMain: the game scene has no level; the stage has no figures");
     return;
   }
-  const Level* chosen = gameStat.levels[static_cast<std::size_t>(ChooseLevel())];
+  Level* chosen = gameStat.levels[static_cast<std::size_t>(ChooseLevel())];
+  chosen->EnsureBuilt();
   engine::SceneObject* copy = engine::Instantiate(*chosen->sceneObject());
   gameStat.currentLevel = copy ? copy->GetBehaviour<Level>() : nullptr;
   if (!gameStat.currentLevel) return;

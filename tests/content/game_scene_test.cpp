@@ -118,8 +118,14 @@ TEST_F(GameSceneTest, ItsPiecesComeFromTheData) {
   ASSERT_NE(main, nullptr);
   const Mallow::GameStat& s = main->gameStat;
   ASSERT_EQ(s.levels.size(), data_->levels.size());
-  for (std::size_t i = 0; i < s.levels.size(); ++i)
+  // The first stage plays level 1: only its figures were built; any other is built when asked.
+  ASSERT_NE(s.currentLevel, nullptr);
+  EXPECT_EQ(s.currentLevel->levelEntities.size(), data_->levels[0].figures.size());
+  for (std::size_t i = 0; i < s.levels.size(); ++i) {
+    if (i > 0) EXPECT_TRUE(s.levels[i]->levelEntities.empty()) << "level " << i + 1 << " built unplayed";
+    s.levels[i]->EnsureBuilt();
     EXPECT_EQ(s.levels[i]->levelEntities.size(), data_->levels[i].figures.size());
+  }
   // The upgrade panel is open with the three offers at their prices.
   ASSERT_TRUE(s.upgradeUI->sceneObject()->activeInHierarchy());
   ASSERT_EQ(s.upgradeUI->upgradeButtons.size(), 3u);
