@@ -38,10 +38,14 @@ struct Field {
   // sleep; a larger crowd stands on a grid as wide as the ground allows (a 60 x 60 ground from
   // 1,000 figures on), placed asleep when `placedAsleep`, else settled too.
   explicit Field(int figureCount, bool placedAsleep = false)
-      : ground(*scene, figureCount > 300 ? Vec2(30.0f, 30.0f) : Vec2(12.0f, 9.0f)) {
-    const float spacing = figureCount > 300 ? std::min(1.0f, 56.0f / std::ceil(std::sqrt(float(figureCount)))) : 1.0f;
-    const int columns = figureCount > 300 ? static_cast<int>(std::ceil(std::sqrt(float(figureCount)))) : 20;
-    const Vec2 first = figureCount > 300 ? Vec2(-0.5f * spacing * float(columns - 1)) : Vec2(-9.5f, -7.0f);
+      : Field(figureCount, placedAsleep, figureCount > 300 ? Vec2(30.0f) : Vec2(12.0f, 9.0f)) {}
+  // The same on a ground of 2 * halfSize; on the 60 x 60 ground the crowd stands on a square grid
+  // around the middle.
+  Field(int figureCount, bool placedAsleep, Vec2 halfSize) : ground(*scene, halfSize) {
+    const bool wide = halfSize.x >= 30.0f;
+    const int columns = wide ? static_cast<int>(std::ceil(std::sqrt(float(figureCount)))) : 20;
+    const float spacing = wide ? std::min(1.0f, 56.0f / float(columns)) : 1.0f;
+    const Vec2 first = wide ? Vec2(-0.5f * spacing * float(columns - 1)) : Vec2(-9.5f, -7.0f);
     for (int i = 0; i < figureCount; ++i) {
       const Vec3 at(first.x + spacing * float(i % columns), 0.0f, first.y + spacing * float(i / columns));
       Rigidbody* rb = sinkhole::test::AddStandingFigure(*scene, at)->GetBehaviour<Rigidbody>();
@@ -249,8 +253,36 @@ void BM_SteeredStep300Awake(benchmark::State& state) {
   sinkhole::bench::ReportAllocations(state, "frame", sinkhole::test::AllocationTally() - before, double(state.iterations()));
 }
 
+// A steered frame over a crowd at rest, at 100 and at 3,000 figures placed asleep on the 60 x 60
+// ground cut in 4 m cells: the hole circles in a corner away from the crowd (one rebuild and one
+// step per frame). What the libraries allocate depends on the cells the hole touches, not on the
+// size of the ground or of the crowd.
+void BM_SteeredFrameOverCrowd(benchmark::State& state) {
+  Field field(static_cast<int>(state.range(0)), true, Vec2(30.0f));
+  field.ground.ground2D->SetCellSize(4.0f);
+  field.ground.groundMesh->SetCellSize(4.0f);
+  // One turn of the hole every 300 frames; measured over whole turns, so both crowd sizes see
+  // the same rebuilds.
+  int step = 0;
+  auto frame = [&] {
+    const float t = float(step++ % 300) * (6.2831853f / 300.0f);
+    field.CutHole(Vec2(-27.0f + std::cos(t), 27.0f + 0.5f * std::sin(t)), 0.75f);
+    field.world.Step();
+  };
+  for (int i = 0; i < 300; ++i) frame();
+  const sinkhole::test::Allocations before = sinkhole::test::AllocationTally();
+  for (auto _ : state) frame();
+  sinkhole::bench::ReportAllocations(state, "frame", sinkhole::test::AllocationTally() - before, double(state.iterations()));
+}
+
 }  // namespace
 
+BENCHMARK(BM_SteeredFrameOverCrowd)
+    ->Name("steered_frame/crowd_asleep")
+    ->Arg(100)
+    ->Arg(3000)
+    ->Iterations(600)
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SteeredStep300Awake)->Name("steered_step/300_awake/cell")->Arg(0)->Arg(4)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_EngineOverBullet)->Name("step_over_bare_bullet")->Arg(300)->Arg(1000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RemoveCrowd)->Name("remove_crowd")->Arg(1000)->Arg(3000)->Iterations(3)->Unit(benchmark::kMillisecond);

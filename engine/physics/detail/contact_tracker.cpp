@@ -144,6 +144,14 @@ bool ContactTracker::Forgotten(const PairState& s) const {
          std::binary_search(forgotten_.begin(), forgotten_.end(), b);
 }
 
+const PairState* ContactTracker::Find(std::uint32_t idA, std::uint32_t idB) const {
+  const std::uint64_t key = (std::uint64_t{std::min(idA, idB)} << 32) | std::max(idA, idB);
+  auto it = std::lower_bound(pairs_.begin(), pairs_.end(), key, [](const PairState& s, std::uint64_t k) { return s.key < k; });
+  if (it == pairs_.end() || it->key != key) return nullptr;
+  SortForgotten();
+  return Forgotten(*it) ? nullptr : &*it;
+}
+
 int ContactTracker::pairCount() const {
   int n = 0;
   ForEachPair([&](const PairState&) { ++n; });

@@ -69,6 +69,8 @@ class ContactTracker {
       if (!Forgotten(s)) f(s);
   }
   int pairCount() const;
+  // The pair of the colliders registered as `idA` and `idB` (either order), or null.
+  const PairState* Find(std::uint32_t idA, std::uint32_t idB) const;
 
  private:
   void SortForgotten() const;

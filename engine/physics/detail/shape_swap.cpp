@@ -255,23 +255,6 @@ void WorldImpl::UpdateCells(Body& b) {
   const btVector3 reach(kPlacedTolerance, kPlacedTolerance, kPlacedTolerance);
   changedLo -= reach;
   changedHi += reach;
-  struct Rest {
-    btCollisionObject* object;
-    btVector3 point;
-  };
-  thread_local std::vector<Rest> resting;
-  resting.clear();
-  tracker.ForEachPair([&](const PairState& s) {
-    if (s.a != &c && s.b != &c) return;
-    const Body* ob = BodyOf(*(s.a == &c ? s.b : s.a));
-    if (!ob || ob->kind != BodyKind::Dynamic || ob->object->isActive()) return;
-    for (int i = 0; i < s.count; ++i) {
-      const TrackedPoint& p = s.points[static_cast<std::size_t>(i)];
-      resting.push_back({ob->object.get(), ToBt(s.a == &c ? p.onA : p.onB)});
-    }
-  });
-  std::sort(resting.begin(), resting.end(), [](const Rest& x, const Rest& y) { return x.object < y.object; });
-
   // Whether a world point lies on the new ground: on a triangle of its cell or of a neighbour.
   const btTransform toLocal = place.inverse();
   auto onGround = [&](const btVector3& world, float planeTolerance) {
@@ -300,14 +283,24 @@ void WorldImpl::UpdateCells(Body& b) {
   thread_local Sleepers sleepers;
   sleepers.found.clear();
   broadphase->aabbTest(changedLo, changedHi, sleepers);
+  // Only the sleepers over the change are looked at, each pair found by its key: the cost does
+  // not grow with the crowd resting elsewhere.
+  const std::uint32_t groundId = Access::link(c).id;
   for (btCollisionObject* object : sleepers.found) {
-    auto first = std::lower_bound(resting.begin(), resting.end(), object,
-                                  [](const Rest& r, const btCollisionObject* o) { return r.object < o; });
-    bool supported = true;
-    if (first != resting.end() && first->object == object) {
-      for (auto r = first; supported && r != resting.end() && r->object == object; ++r)
-        if (Inside(r->point, changedLo, changedHi) && !onGround(r->point, kSupportTolerance)) supported = false;
-    } else {
+    const Body& sleeper = *BodyOf(object);
+    bool supported = true, hasPoints = false;
+    for (const Collider* part : sleeper.colliders) {
+      if (!part) continue;
+      const PairState* s = tracker.Find(groundId, Access::link(*part).id);
+      if (!s || s->count == 0) continue;
+      hasPoints = true;
+      for (int i = 0; supported && i < s->count; ++i) {
+        const TrackedPoint& tp = s->points[static_cast<std::size_t>(i)];
+        const btVector3 point = ToBt(s->a == &c ? tp.onA : tp.onB);
+        if (Inside(point, changedLo, changedHi) && !onGround(point, kSupportTolerance)) supported = false;
+      }
+    }
+    if (!hasPoints) {
       btVector3 lo, hi;
       object->getCollisionShape()->getAabb(object->getWorldTransform(), lo, hi);
       const btVector3 mid = (lo + hi) * 0.5f;
