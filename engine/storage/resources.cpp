@@ -38,6 +38,12 @@ struct ResourceLoad {
 namespace {
 
 std::string ReadFile(const std::filesystem::path& file, std::string* error) {
+  std::error_code ec;
+  if (const std::uintmax_t bytes = std::filesystem::file_size(file, ec); !ec && bytes > Resources::kMaxAssetBytes) {
+    *error = std::to_string(bytes) + " bytes, more than a data asset may have (" +
+             std::to_string(Resources::kMaxAssetBytes) + ")";
+    return {};
+  }
   std::ifstream in(file, std::ios::binary);
   if (!in) {
     *error = "cannot open the file";

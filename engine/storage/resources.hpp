@@ -15,6 +15,8 @@
 // the worker's completion flag is set (release, read with acquire). A missing or malformed asset
 // gives a null result and an error line in the developer log naming the path, written on the
 // main thread when the result is first taken. The app registers its Resources as a runtime service.
+// The text is parsed by json::Parse (nesting and object size bounded, syntax errors with line
+// and column); a file over kMaxAssetBytes is refused unread.
 //
 // When a request reads as done does not depend on the worker's timing, so that a seeded run at a
 // fixed frame time repeats frame for frame: a background request is never done in the frame it
@@ -25,6 +27,7 @@
 #include <atomic>
 #include <chrono>
 #include <concepts>
+#include <cstdint>
 #include <condition_variable>
 #include <deque>
 #include <filesystem>
@@ -81,6 +84,9 @@ class ResourceRequest {
 
 class Resources {
  public:
+  // A file larger than this is refused before it is read (data assets are small records).
+  static constexpr std::uintmax_t kMaxAssetBytes = 4u << 20;
+
   explicit Resources(std::filesystem::path root = DefaultRoot());
   ~Resources();
   Resources(const Resources&) = delete;

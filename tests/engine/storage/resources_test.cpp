@@ -170,9 +170,14 @@ TEST(Resources, MissingOrMalformedAssetsGiveNullAndOneLogLine) {
   Write(dir.path() / "wrong_type.json", R"({"figures":"twelve"})");
   Write(dir.path() / "no_member.json", R"({"count":1})");
   Write(dir.path() / "array.json", "[1,2]");
+  Write(dir.path() / "nested.json", "{\"figures\":" + std::string(100'000, '[') + std::string(100'000, ']') + "}");
+  Write(dir.path() / "huge.json", "{}");
+  std::filesystem::resize_file(dir.path() / "huge.json", Resources::kMaxAssetBytes + 1);
   std::filesystem::create_directory(dir.path() / "folder.json");
   struct Case { const char* path; const char* why; };
   const Case cases[] = {
+      {"nested", "nested deeper than 64 levels at line 1, column 75"},
+      {"huge", "4194305 bytes"},
       {"absent", "no such asset file"},     {"broken", "line 1, column 12"},
       {"wrong_type", "\"figures\""},        {"no_member", "missing"},
       {"array", ""},                        {"folder", "no such asset file"},
