@@ -8,7 +8,7 @@ CHECK_BUILD ?= build-check
 FUZZ_SECONDS ?= 60
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=Release
 
-.PHONY: all setup configure build play test bench soak check fuzz clean arm64 test-arm64 play-arm64
+.PHONY: all setup configure build play test bench soak check fuzz balance clean arm64 test-arm64 play-arm64
 
 all: build
 
@@ -33,6 +33,12 @@ bench: build
 # STAGES headless autoplayed stages; fails if memory grows per stage (see scripts/soak).
 soak: build
 	@scripts/soak --exe $(BUILD)/app/sinkhole --stages $(STAGES) --seed $(SEED)
+
+# Bot-played stages of every level, profile and seed, plotted into balance/report.html.
+SEEDS ?= 50
+balance: build
+	@SINKHOLE_WITH_PLOTS=1 scripts/setup-deps
+	@/usr/bin/python3 scripts/balance --exe $(BUILD)/app/sinkhole --seeds $(SEEDS) --jobs $(JOBS) --out balance
 
 # Every test and a 12-stage autoplay under AddressSanitizer + UBSan, in $(CHECK_BUILD).
 check:

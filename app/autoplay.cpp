@@ -1,6 +1,7 @@
 // The bot's decisions, one frame at a time, from what the screen shows.
 #include "app/autoplay.hpp"
 
+#include <cmath>
 #include <limits>
 
 #include "engine/input/input.hpp"
@@ -34,6 +35,8 @@ constexpr int kRetargetFrames = 20;
 constexpr float kDragPixels = 60.0f;   // how far the finger goes from its anchor
 constexpr float kFitMargin = 1.05f;    // a figure fits when its girth times this is inside the hole's radius
 constexpr int kStuckFrames = 40;
+constexpr int kCasualReaction = 15;    // frames, a quarter of a second
+constexpr float kCasualAimError = 0.35f;  // radians, either way
 
 bool Shown(const engine::SceneBehaviour* b) { return b && b->sceneObject()->activeInHierarchy(); }
 
@@ -46,6 +49,14 @@ Vec2 CenterOf(engine::Button* button) {
 bool Live(engine::Button* b) { return b && Shown(b) && b->enabled() && b->IsInteractable(); }
 
 }  // namespace
+
+float Autoplay::Uniform(float lo, float hi) {
+  // 24 random bits, the same on every platform (the standard distributions are not).
+  const float unit = static_cast<float>(random_() >> 8) * (1.0f / 16777216.0f);
+  return lo + (hi - lo) * unit;
+}
+
+int Autoplay::Reaction() const { return profile_ == AutoplayProfile::Casual ? kCasualReaction : 0; }
 
 void Autoplay::Install() {
   player_.input().AddSource([this](engine::Input& input) { Step(input); });
@@ -75,7 +86,7 @@ bool Autoplay::TapWhenReady(engine::Input& input, engine::Button* button) {
   input.Push(PointerEvent::MouseDown(0, at));
   input.Push(PointerEvent::MouseUp(0, at));
   mouse_ = at;
-  wait_ = kTapPause;
+  wait_ = kTapPause + Reaction();
   return true;
 }
 
@@ -89,7 +100,7 @@ void Autoplay::Step(engine::Input& input) {
     hold_ = Hold::None;
     held_ = nullptr;
     target_ = nullptr;
-    wait_ = kTapPause;
+    wait_ = kTapPause + Reaction();
   }
   if (!main) return;
   if (wait_ > 0) --wait_;
@@ -106,7 +117,7 @@ void Autoplay::Step(engine::Input& input) {
     if (!endShown_) {  // a moment to look at the result first
       endShown_ = true;
       Release(input);
-      wait_ = kEndPanelPause;
+      wait_ = kEndPanelPause + Reaction();
     }
     TapWhenReady(input, end);
     return;
@@ -114,10 +125,15 @@ void Autoplay::Step(engine::Input& input) {
   endShown_ = false;
   if (Shown(s.upgradeUI)) {
     target_ = nullptr;  // a figure of the last stage, freed with its scene
-    // Cheapest first is not the point: a bigger hole pays most, then time, then points.
-    for (UpgradeType want : {UpgradeType::Scale, UpgradeType::Timer, UpgradeType::Point})
-      for (UpgradeButton* offer : s.upgradeUI->upgradeButtons)
-        if (offer->upgradeType == want && TapWhenReady(input, offer->button)) return;
+    if (profile_ == AutoplayProfile::Expert) {
+      // Cheapest first is not the point: a bigger hole pays most, then time, then points.
+      for (UpgradeType want : {UpgradeType::Scale, UpgradeType::Timer, UpgradeType::Point})
+        for (UpgradeButton* offer : s.upgradeUI->upgradeButtons)
+          if (offer->upgradeType == want && TapWhenReady(input, offer->button)) return;
+    } else if (profile_ == AutoplayProfile::Casual) {
+      for (UpgradeButton* offer : s.upgradeUI->upgradeButtons)  // as the panel lists them
+        if (TapWhenReady(input, offer->button)) return;
+    }
     TapWhenReady(input, s.upgradeUI->startButton);
     return;
   }
@@ -125,12 +141,26 @@ void Autoplay::Step(engine::Input& input) {
     Attack(input, *main);
     return;
   }
-  if (s.isStarted && s.currentPhase == Mallow::GamePhase::Collect) Steer(input, *main);
+  if (s.isStarted && s.currentPhase == Mallow::GamePhase::Collect && profile_ != AutoplayProfile::Idle)
+    Steer(input, *main);
 }
 
 void Autoplay::Steer(engine::Input& input, const Mallow::GameMain& main) {
   const Mallow::GameStat& s = main.gameStat;
   if (!s.holeTransform || !s.currentLevel) return;
+  if (profile_ == AutoplayProfile::Casual) {
+    // Now and then the finger comes off the screen for a moment.
+    if (pausing_ > 0) {
+      --pausing_;
+      return;
+    }
+    if (pauseIn_ <= 0) pauseIn_ = static_cast<int>(Uniform(180.0f, 420.0f));
+    if (--pauseIn_ == 0) {
+      pausing_ = static_cast<int>(Uniform(20.0f, 60.0f));
+      Release(input);
+      return;
+    }
+  }
   const Vec3 hole = s.holeTransform->position();
   const float diameter = s.holeTransform->localScale().x;
   // Choose the nearest figure still standing on the ground, preferring those that fit.
@@ -176,7 +206,19 @@ void Autoplay::Steer(engine::Input& input, const Mallow::GameMain& main) {
     stuck_ = 0;
     return;
   }
-  mouse_ = anchor_ + dir * kDragPixels;
+  if (profile_ == AutoplayProfile::Casual) {
+    // What it sees now reaches its hand a reaction later, aimed roughly.
+    if (handDelay_ <= 0) {
+      handDir_ = seenDir_;
+      const float a = Uniform(-kCasualAimError, kCasualAimError);
+      seenDir_ = Vec2(dir.x * std::cos(a) - dir.y * std::sin(a), dir.x * std::sin(a) + dir.y * std::cos(a));
+      handReach_ = Uniform(0.5f, 1.0f);
+      handDelay_ = kCasualReaction;
+    }
+    --handDelay_;
+    dir = glm::length(handDir_) > 0.5f ? handDir_ : Vec2(0.0f);
+  }
+  mouse_ = anchor_ + dir * kDragPixels * (profile_ == AutoplayProfile::Casual ? handReach_ : 1.0f);
   input.Push(PointerEvent::MouseMove(mouse_));
   // Pressed against the ground's edge or a crowd: look elsewhere for a while.
   stuck_ = glm::length(Vec2(hole.x - lastHole_.x, hole.z - lastHole_.z)) < 0.01f ? stuck_ + 1 : 0;
@@ -192,18 +234,25 @@ void Autoplay::Attack(engine::Input& input, const Mallow::GameMain& main) {
   if (hold_ == Hold::Attack && Live(held_)) return;  // keep holding until it runs out
   if (hold_ != Hold::None) {
     Release(input);
-    wait_ = kTapPause;
+    wait_ = kTapPause + Reaction();
     return;
   }
   if (wait_ > 0) return;
-  // The biggest kind first: it holds the line while the small ones arrive.
   const std::vector<AttackButton*>& buttons = main.gameStat.attackUI->attackButtons;
-  for (auto it = buttons.rbegin(); it != buttons.rend(); ++it)
-    if (Live((*it)->button)) {
-      Press(input, CenterOf((*it)->button), Hold::Attack);
-      held_ = (*it)->button;
-      return;
-    }
+  auto hold = [&](AttackButton* b) {
+    if (!Live(b->button)) return false;
+    Press(input, CenterOf(b->button), Hold::Attack);
+    held_ = b->button;
+    return true;
+  };
+  if (profile_ == AutoplayProfile::Expert) {
+    // The biggest kind first: it holds the line while the small ones arrive.
+    for (auto it = buttons.rbegin(); it != buttons.rend(); ++it)
+      if (hold(*it)) return;
+  } else {
+    for (AttackButton* b : buttons)  // as the panel lists them
+      if (hold(b)) return;
+  }
 }
 
 }  // namespace sinkhole_app

@@ -9,10 +9,23 @@
 //   end panel      taps its button after a moment
 //
 // It never calls the game's systems and changes no game state of its own.
+//
+// Profiles play the same way at different skill:
+//   expert  the above, reacting at once
+//   casual  a person's pace: it reacts about 250 ms after it sees a thing (taps, aims, button
+//           changes), aims with an error of up to 20 degrees and drags with an unsteady hand,
+//           lifts its finger for a moment now and then, and buys offers in the panel's order
+//   idle    never steers (taps only the panels' and attack buttons): the floor of every level
+// Their randomness comes from a generator of their own, seeded from the run's seed, so a
+// seeded run repeats and the game's own random numbers are the same whichever profile plays.
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <random>
+#include <string_view>
 
+#include "app/autoplay_profile.hpp"
 #include "engine/core/math.hpp"
 
 namespace engine {
@@ -28,7 +41,9 @@ namespace sinkhole_app {
 
 class Autoplay {
  public:
-  explicit Autoplay(engine::Player& player) : player_(player) {}
+  explicit Autoplay(engine::Player& player, AutoplayProfile profile = AutoplayProfile::Expert,
+                    std::uint64_t seed = 0)
+      : player_(player), profile_(profile), random_(static_cast<std::mt19937::result_type>(seed ^ (seed >> 32))) {}
   Autoplay(const Autoplay&) = delete;
   Autoplay& operator=(const Autoplay&) = delete;
 
@@ -44,8 +59,12 @@ class Autoplay {
   void Attack(engine::Input& input, const Mallow::GameMain& main);
   void Press(engine::Input& input, engine::Vec2 at, Hold what);
   void Release(engine::Input& input);
+  float Uniform(float lo, float hi);  // from the bot's own generator
+  int Reaction() const;               // frames between seeing a thing and acting on it
 
   engine::Player& player_;
+  AutoplayProfile profile_;
+  std::mt19937 random_;
   const Mallow::GameMain* main_ = nullptr;  // the stage the state below belongs to
   Hold hold_ = Hold::None;
   engine::Button* held_ = nullptr;  // the attack button being held
@@ -58,6 +77,11 @@ class Autoplay {
   engine::Vec3 lastHole_{0.0f};
   int stuck_ = 0;                   // frames the hole has hardly moved while steered
   std::uint32_t avoid_ = 0;         // ignore the nearest figure this many more frames (stuck)
+  // casual: the drag decided from what it saw, and the frame from which its hand follows it
+  engine::Vec2 seenDir_{0.0f}, handDir_{0.0f};
+  int handDelay_ = 0;
+  float handReach_ = 1.0f;
+  int pauseIn_ = 0, pausing_ = 0;   // frames until the finger lifts for a moment, and how long
 };
 
 }  // namespace sinkhole_app

@@ -138,9 +138,13 @@ int main(int argc, char** argv) {
     sinkhole_app::InstallStoreNotices(player, store);
   }
   testHooks.Install(player, resources);
-  sinkhole_app::Autoplay bot(player);
+  sinkhole_app::Autoplay bot(player, *sinkhole_app::ParseAutoplayProfile(o.autoplayProfile), o.seed.value_or(0));
   if (o.autoplay) bot.Install();
   sinkhole_app::StageReport report(player, o.stages);
+  if (!o.statsPath.empty() && !report.WriteStatsTo(o.statsPath, &error)) {
+    std::fprintf(stderr, "sinkhole: %s\n", error.c_str());
+    return engine::kRunFailed;
+  }
   report.Install();
 
   engine::RunSettings run;

@@ -4,6 +4,8 @@
 #include <charconv>
 #include <limits>
 
+#include "app/autoplay_profile.hpp"
+
 namespace sinkhole_app {
 
 namespace {
@@ -87,8 +89,19 @@ const std::vector<OptionSpec>& OptionTable() {
       {"--screenshot-frame", "N", "the frame --screenshot takes (default: the last)",
        PositiveInt(&Options::screenshotFrame, "--screenshot-frame")},
       {"--trace", "PATH", "write one JSON line per game event to PATH", Path(&Options::tracePath, "--trace")},
-      {"--autoplay", nullptr, "let the built-in bot play (through the same input as a person)",
-       [](Options& o, std::string_view, std::string*) { return o.autoplay = true; }},
+      {"--autoplay", "PROFILE",
+       "let the built-in bot play (through the same input as a person); PROFILE is expert (the default), casual or idle",
+       [](Options& o, std::string_view v, std::string* error) {
+         if (!v.empty() && !ParseAutoplayProfile(v)) {
+           *error = "--autoplay takes expert, casual or idle, not '" + std::string(v) + "'";
+           return false;
+         }
+         if (!v.empty()) o.autoplayProfile = std::string(v);
+         return o.autoplay = true;
+       },
+       true},
+      {"--stats", "PATH", "with --autoplay: write one JSON line per stage end to PATH",
+       Path(&Options::statsPath, "--stats")},
       {"--stages", "N", "stop after N stage ends, printing one line per stage",
        PositiveInt(&Options::stages, "--stages")},
       {"--bench", nullptr, "print frame-time statistics (median, p99, max) per phase at the end",
@@ -121,7 +134,9 @@ bool ParseOptions(int argc, const char* const* argv, Options* out, std::string* 
       return false;
     }
     std::string_view value;
-    if (spec->valueName) {
+    if (spec->valueName && spec->valueOptional) {
+      value = inlineValue;
+    } else if (spec->valueName) {
       if (hasInlineValue) {
         value = inlineValue;
       } else if (i + 1 < argc) {
@@ -164,6 +179,7 @@ std::string Usage(std::string_view program) {
                      "Starts the game in a window, or without one with --headless.\n\noptions:\n";
   std::size_t width = 0;
   auto label = [](const OptionSpec& s) {
+    if (s.valueName && s.valueOptional) return std::string(s.name) + "[=" + s.valueName + "]";
     return std::string(s.name) + (s.valueName ? std::string(" ") + s.valueName : "");
   };
   for (const OptionSpec& s : OptionTable()) width = std::max(width, label(s).size());

@@ -25,6 +25,8 @@ struct Options {
   std::string tracePath;                // one JSON line per game event; empty: no trace
   bool testScene = false;               // the engine's test scene instead of the game
   bool autoplay = false;                // the bot plays through the input layer
+  std::string autoplayProfile = "expert";  // how well it plays: expert, casual or idle
+  std::string statsPath;                // one JSON line per stage end; empty: none
   int stages = 0;                       // stop after this many stage ends; 0: never
   bool bench = false;                   // print the frame-time statistics per phase at the end
   std::string dataPath;                 // the game's data folder; empty: content/data
@@ -36,6 +38,7 @@ struct OptionSpec {
   const char* help;
   // Applies the value (empty for a flag); false with `error` set when it is not acceptable.
   std::function<bool(Options&, std::string_view value, std::string* error)> apply;
+  bool valueOptional = false;  // the value may be given only as --name=VALUE, or left out
 };
 
 const std::vector<OptionSpec>& OptionTable();
