@@ -39,12 +39,14 @@ struct Field {
   // 1,000 figures on), placed asleep when `placedAsleep`, else settled too.
   explicit Field(int figureCount, bool placedAsleep = false)
       : Field(figureCount, placedAsleep, figureCount > 300 ? Vec2(30.0f) : Vec2(12.0f, 9.0f)) {}
-  // The same on a ground of 2 * halfSize; on the 60 x 60 ground the crowd stands on a square grid
-  // around the middle.
-  Field(int figureCount, bool placedAsleep, Vec2 halfSize) : ground(*scene, halfSize) {
+  // The same on a ground of 2 * halfSize, cut in cells of `cellSize` (0: one region) from the
+  // start; on the 60 x 60 ground the crowd stands on a square grid around the middle.
+  Field(int figureCount, bool placedAsleep, Vec2 halfSize, float cellSize = 0.0f) : ground(*scene, halfSize) {
+    ground.ground2D->SetCellSize(cellSize);
+    ground.groundMesh->SetCellSize(cellSize);
     const bool wide = halfSize.x >= 30.0f;
     const int columns = wide ? static_cast<int>(std::ceil(std::sqrt(float(figureCount)))) : 20;
-    const float spacing = wide ? std::min(1.0f, 56.0f / float(columns)) : 1.0f;
+    const float spacing = wide ? std::min(1.0f, 50.0f / float(columns)) : 1.0f;  // corners left free
     const Vec2 first = wide ? Vec2(-0.5f * spacing * float(columns - 1)) : Vec2(-9.5f, -7.0f);
     for (int i = 0; i < figureCount; ++i) {
       const Vec3 at(first.x + spacing * float(i % columns), 0.0f, first.y + spacing * float(i / columns));
@@ -258,18 +260,17 @@ void BM_SteeredStep300Awake(benchmark::State& state) {
 // step per frame). What the libraries allocate depends on the cells the hole touches, not on the
 // size of the ground or of the crowd.
 void BM_SteeredFrameOverCrowd(benchmark::State& state) {
-  Field field(static_cast<int>(state.range(0)), true, Vec2(30.0f));
-  field.ground.ground2D->SetCellSize(4.0f);
-  field.ground.groundMesh->SetCellSize(4.0f);
+  Field field(static_cast<int>(state.range(0)), true, Vec2(30.0f), 4.0f);
   // One turn of the hole every 300 frames; measured over whole turns, so both crowd sizes see
   // the same rebuilds.
   int step = 0;
   auto frame = [&] {
     const float t = float(step++ % 300) * (6.2831853f / 300.0f);
-    field.CutHole(Vec2(-27.0f + std::cos(t), 27.0f + 0.5f * std::sin(t)), 0.75f);
+    field.CutHole(Vec2(-28.0f + std::cos(t), 28.0f + 0.5f * std::sin(t)), 0.75f);
     field.world.Step();
   };
   for (int i = 0; i < 300; ++i) frame();
+  if (!field.AllSleeping()) state.SkipWithError("the crowd did not stay asleep");
   const sinkhole::test::Allocations before = sinkhole::test::AllocationTally();
   for (auto _ : state) frame();
   sinkhole::bench::ReportAllocations(state, "frame", sinkhole::test::AllocationTally() - before, double(state.iterations()));
