@@ -122,7 +122,9 @@ TEST_F(GameSceneTest, ItsPiecesComeFromTheData) {
   ASSERT_NE(s.currentLevel, nullptr);
   EXPECT_EQ(s.currentLevel->levelEntities.size(), data_->levels[0].figures.size());
   for (std::size_t i = 0; i < s.levels.size(); ++i) {
-    if (i > 0) EXPECT_TRUE(s.levels[i]->levelEntities.empty()) << "level " << i + 1 << " built unplayed";
+    if (i > 0) {
+      EXPECT_TRUE(s.levels[i]->levelEntities.empty()) << "level " << i + 1 << " built unplayed";
+    }
     s.levels[i]->EnsureBuilt();
     EXPECT_EQ(s.levels[i]->levelEntities.size(), data_->levels[i].figures.size());
   }
