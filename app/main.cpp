@@ -16,6 +16,7 @@
 #include "app/test_hooks.hpp"
 #include "app/test_scene.hpp"
 #include "content/game/game_data.hpp"
+#include "content/game/stage_feedback.hpp"
 #include "content/game/stage_scenes.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/random.hpp"
@@ -131,6 +132,7 @@ int main(int argc, char** argv) {
     }
     resources.SetRoot(dataRoot);
     content::stage::SetGameData(std::move(data));
+    content::stage::StageFeedback::SetMuted(o.mute);
     content::stage::RegisterStageScenes(player.runtime().scenes());
     // The ad manager sits in the start-up scene, loaded once, and starts the SDKs there.
     if (engine::Scene* startup = player.runtime().scenes().LoadNow(content::stage::kStartupScene))

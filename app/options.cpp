@@ -106,6 +106,8 @@ const std::vector<OptionSpec>& OptionTable() {
        PositiveInt(&Options::stages, "--stages")},
       {"--bench", nullptr, "print frame-time statistics (median, p99, max) per phase at the end",
        [](Options& o, std::string_view, std::string*) { return o.bench = true; }},
+      {"--mute", nullptr, "play without sound effects",
+       [](Options& o, std::string_view, std::string*) { return o.mute = true; }},
       {"--data", "PATH", "the game's data folder (default: $SINKHOLE_DATA_DIR, else content/data)",
        Path(&Options::dataPath, "--data")},
       {"--test-scene", nullptr, "show the engine's test scene instead of the game",

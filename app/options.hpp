@@ -29,6 +29,7 @@ struct Options {
   std::string statsPath;                // one JSON line per stage end; empty: none
   int stages = 0;                       // stop after this many stage ends; 0: never
   bool bench = false;                   // print the frame-time statistics per phase at the end
+  bool mute = false;                    // no sound effects
   std::string dataPath;                 // the game's data folder; empty: content/data
 };
 

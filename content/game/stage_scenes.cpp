@@ -3,7 +3,9 @@
 
 #include "content/game/low_poly_meshes.hpp"
 #include "content/game/stage_build.hpp"
+#include "content/game/stage_feedback.hpp"
 #include "content/game/stage_readouts.hpp"
+#include "engine/audio/audio_source.hpp"
 #include "engine/core/log.hpp"
 #include "engine/physics/primitive_colliders.hpp"
 #include "engine/scene/runtime.hpp"
@@ -54,6 +56,11 @@ void BuildAttackScene(engine::Scene& scene) {
     stripe->transform().SetLocalPosition(Vec3(0.0f, 0.505f, -28.0f + 8.0f * static_cast<float>(i)));
     AddMesh(stripe, MakeBox(Vec3(kArenaSize.x, 0.01f, 3.0f)), kLaneColor);
   }
+  // The floor carried on past its near end under the attack buttons, so the view from the
+  // attack mount never ends in the floor's edge (drawn only: nothing stands there).
+  SceneObject* apron = floor->AddChild("Apron");
+  apron->transform().SetLocalPosition(Vec3(0.0f, 0.0f, -0.5f * kArenaSize.z - 10.0f));
+  AddMesh(apron, MakeBox(Vec3(kArenaSize.x, kArenaSize.y, 20.0f)), kArenaColor);
   for (float side : {-1.0f, 1.0f}) {
     SceneObject* wall = floor->AddChild("Wall");
     wall->transform().SetLocalPosition(Vec3(side * 0.5f * kArenaSize.x, 1.0f, 0.0f));
@@ -89,6 +96,9 @@ void BuildGameScene(engine::Scene& scene) {
   main->attackSceneName = kAttackScene;
   main->gameStat = std::move(stat);
   root->AddBehaviour<SizeRuleMarks>()->main = main;
+  auto* feedback = root->AddBehaviour<StageFeedback>();
+  feedback->main = main;
+  feedback->source = root->AddBehaviour<engine::AudioSource>();
   if (b.levelReadout) b.levelReadout->main = main;
 }
 

@@ -8,10 +8,13 @@
 #include <random>
 
 #include "content/game/game_data.hpp"
+#include "content/game/stage_feedback.hpp"
 #include "content/game/stage_readouts.hpp"
 #include "content/game/stage_scenes.hpp"
 #include "engine/animation/animation_controller.hpp"
 #include "engine/animation/animation_system.hpp"
+#include "engine/audio/audio_clip.hpp"
+#include "engine/audio/audio_source.hpp"
 #include "engine/core/random.hpp"
 #include "engine/input/input.hpp"
 #include "engine/physics/mesh_collider.hpp"
@@ -304,6 +307,44 @@ TEST_F(GameSceneTest, TopBandDragsSteerAndTooBigFiguresAreMarkedUntilASizeStep) 
     input_.Push(engine::PointerEvent::MouseUp(0, at + engine::Vec2(0.0f, -60.0f)));
     Frame();
     EXPECT_LT(s.holeTransform->position().z, before.z - 0.1f) << "the drag moved the hole toward the screen's bottom";
+  }
+}
+
+// A swallow and a purchase are heard, unless the sound effects are muted; muting is a setting of
+// the process (the game's --mute).
+TEST_F(GameSceneTest, SoundEffectsPlayAtTheGamesMomentsUnlessMuted) {
+  for (bool muted : {false, true}) {
+    SCOPED_TRACE(muted ? "muted" : "with sound");
+    StageFeedback::SetMuted(muted);
+    Mallow::GameMain* main = BootWith({{Mallow::CharacterType::Mini, 0.0f, -0.3f}},
+                                      R"({"stageLevel":0,"scaleLevel":0,"timerLevel":0,"pointLevel":0,"coin":500})");
+    ASSERT_NE(main, nullptr);
+    Mallow::GameStat& s = main->gameStat;
+    auto* feedback = main->sceneObject()->GetBehaviour<StageFeedback>();
+    auto* source = main->sceneObject()->GetBehaviour<engine::AudioSource>();
+    ASSERT_NE(feedback, nullptr);
+    ASSERT_NE(source, nullptr);
+    Frame();
+    Click(s.upgradeUI->upgradeButtons[1]->button);  // TIME
+    EXPECT_EQ(feedback->played(Sound::Purchase), muted ? 0 : 1);
+    EXPECT_EQ(source->isPlaying(), !muted);
+    Click(s.upgradeUI->startButton);
+    const engine::Vec2 anchor(270.0f, 500.0f);
+    input_.Push(engine::PointerEvent::MouseMove(anchor));
+    input_.Push(engine::PointerEvent::MouseDown(0, anchor));
+    Frame();
+    input_.Push(engine::PointerEvent::MouseMove(anchor + engine::Vec2(0.0f, -40.0f)));
+    Frame();
+    input_.Push(engine::PointerEvent::MouseUp(0, anchor));
+    for (int i = 0; i < 120 && s.getCharacterTypes.empty(); ++i) Frame();
+    ASSERT_FALSE(s.getCharacterTypes.empty());
+    EXPECT_EQ(feedback->played(Sound::Swallow), muted ? 0 : 1);
+  }
+  StageFeedback::SetMuted(false);
+  for (int i = 0; i < static_cast<int>(Sound::Count); ++i) {
+    ASSERT_NE(SoundClip(static_cast<Sound>(i)), nullptr);
+    EXPECT_GT(SoundClip(static_cast<Sound>(i))->length(), 0.03f);
+    EXPECT_LT(SoundClip(static_cast<Sound>(i))->length(), 1.0f) << "short effects";
   }
 }
 
