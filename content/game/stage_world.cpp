@@ -56,6 +56,7 @@ const Vec4 kArrowColor{1.0f, 1.0f, 1.0f, 1.0f};
 constexpr float kReceiverDepth = 4.0f;   // the receiver's trigger, this far below the ground
 constexpr float kInsideDepth = 1.2f;     // the hole's dark inside, in hole diameters
 constexpr float kBackdropDepth = 9.0f;   // the land around the ground, far below it
+constexpr float kBackdropSize = 1200.0f;  // its width and depth, within the camera's far plane
 }  // namespace
 
 void AddMesh(SceneObject* object, std::shared_ptr<engine::Mesh> mesh, const Vec4& color) {
@@ -82,10 +83,11 @@ void BuildWorld(StageBuild& b) {
   light->transform().SetEulerAngles(kLightRotation);
   light->AddBehaviour<engine::Light>()->intensity = 0.65f;
 
-  // Land far below the playing field, so the view does not end at the ground's edge.
+  // Land far below the playing field, so the view does not end at the ground's edge; wide
+  // enough that the camera, backed off for the biggest hole, still sees no horizon.
   SceneObject* backdrop = b.scene.CreateObject("Backdrop");
   backdrop->transform().SetPosition(Vec3(0.0f, b.data.ground.rect.height - kBackdropDepth, 10.0f));
-  AddMesh(backdrop, MakeBox(Vec3(200.0f, 0.2f, 200.0f)), kBackdropColor);
+  AddMesh(backdrop, MakeBox(Vec3(kBackdropSize, 0.2f, kBackdropSize)), kBackdropColor);
 }
 
 void BuildGround(StageBuild& b) {
@@ -108,6 +110,9 @@ void BuildGround(StageBuild& b) {
   for (const auto& wall : walls) {
     SceneObject* o = ground->AddChild("Edge");
     o->transform().SetPosition(wall.at);
+    // Level in the world: the ground object is turned +90 degrees about x (its mesh lies in its
+    // x-y plane), which stood the skirt up as beams as tall as the ground is deep.
+    o->transform().SetRotation(engine::QuatIdentity());
     AddMesh(o, MakeBox(wall.size), Vec4(0.50f, 0.36f, 0.22f, 1.0f));
   }
   b.stat.ground2DCollider = ground2D;
