@@ -39,20 +39,29 @@ class MovingOpeningTest : public PhysicsFixture, protected sinkhole::test::Openi
 };
 
 TEST_F(MovingOpeningTest, GroundMeshLinesUpWithTheFlatShape) {
-  CutHole(Vec2(3.0f, -2.0f), 1.5f);
-  loop.Frame(1.0f / 60.0f);
-  auto down = [&](float x, float z) { return world.Raycast(Vec3(x, 5, z), Vec3(0, -1, 0)); };
-  auto solid = down(0.0f, 0.0f);
-  ASSERT_TRUE(solid);
-  EXPECT_EQ(solid->collider, groundMesh);
-  EXPECT_NEAR(solid->point.y, 0.0f, 1e-4f);
-  EXPECT_NEAR(solid->normal.y, 1.0f, 1e-4f);
-  EXPECT_FALSE(down(3.0f, -2.0f));  // the hole's centre
-  EXPECT_FALSE(down(3.0f + 1.3f, -2.0f));
-  EXPECT_TRUE(down(3.0f + 1.7f, -2.0f));
-  EXPECT_TRUE(down(11.9f, 8.9f));   // the outline's corner, in world units
-  EXPECT_FALSE(down(12.1f, 0.0f));
-  EXPECT_EQ(world.stats().shapes, 1);
+  // As one piece, and in 4 m cells (6 x 5 cells of the 24 x 18 ground, one shape each).
+  for (float cell : {0.0f, 4.0f}) {
+    SCOPED_TRACE(cell);
+    ground2D->SetCellSize(cell);
+    groundMesh->SetCellSize(cell);
+    CutHole(Vec2(3.0f, -2.0f), 1.5f);
+    loop.Frame(1.0f / 60.0f);
+    auto down = [&](float x, float z) { return world.Raycast(Vec3(x, 5, z), Vec3(0, -1, 0)); };
+    auto solid = down(0.0f, 0.0f);
+    ASSERT_TRUE(solid);
+    EXPECT_EQ(solid->collider, groundMesh);
+    EXPECT_NEAR(solid->point.y, 0.0f, 1e-4f);
+    EXPECT_NEAR(solid->normal.y, 1.0f, 1e-4f);
+    EXPECT_FALSE(down(3.0f, -2.0f));  // the hole's centre
+    EXPECT_FALSE(down(3.0f + 1.3f, -2.0f));
+    EXPECT_TRUE(down(3.0f + 1.7f, -2.0f));
+    EXPECT_TRUE(down(11.9f, 8.9f));   // the outline's corner, in world units
+    EXPECT_FALSE(down(12.1f, 0.0f));
+    EXPECT_EQ(world.stats().shapes, cell > 0.0f ? 6 * 5 : 1);
+    const Bounds b = groundMesh->bounds();
+    EXPECT_NEAR(b.extents.x, 12.0f, 0.1f);
+    EXPECT_NEAR(b.extents.z, 9.0f, 0.1f);
+  }
 }
 
 TEST_F(MovingOpeningTest, FiguresHearOfTheGroundOnceWhileItIsRebuiltUnderThem) {
