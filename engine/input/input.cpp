@@ -69,14 +69,16 @@ void Input::Update(float deltaTime) {
 
   // Events held back last frame go first, then this frame's, in arrival order. Once an event of
   // a pointer waits, that pointer's later events wait behind it so their order holds.
-  std::vector<PointerEvent> events;
-  events.swap(deferred_);
-  events.insert(events.end(), queue_.begin(), queue_.end());
+  // The two lists trade buffers, so neither gives its memory up.
+  events_.clear();
+  events_.swap(deferred_);
+  events_.insert(events_.end(), queue_.begin(), queue_.end());
   queue_.clear();
   bool allWaiting = false;
   bool mouseWaiting = false;
-  std::vector<std::int64_t> fingersWaiting;
-  for (const PointerEvent& e : events) {
+  std::vector<std::int64_t>& fingersWaiting = fingersWaiting_;
+  fingersWaiting.clear();
+  for (const PointerEvent& e : events_) {
     const bool isMouse = e.device == PointerEvent::Device::Mouse;
     const bool waits =
         allWaiting || (isMouse && mouseWaiting) ||

@@ -100,6 +100,9 @@ class Input {
   Runtime* runtime_;
   std::vector<PointerEvent> queue_;
   std::vector<PointerEvent> deferred_;
+  // Update's working lists, kept so that a frame's events reuse their memory.
+  std::vector<PointerEvent> events_;
+  std::vector<std::int64_t> fingersWaiting_;
   std::vector<Source> sources_;
   std::vector<Touch> touches_;
   std::vector<std::int64_t> platformIds_;  // parallel to touches_

@@ -25,8 +25,14 @@ void CanvasWalk::Run() {
     if (parent && parent->GetBehaviourInParent<Canvas>()) continue;  // laid out by the outer one
     canvases_.push_back(c);
   }
-  std::stable_sort(canvases_.begin(), canvases_.end(),
-                   [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+  // By sorting order, ties in list order. An insertion sort: a screen has a handful of
+  // canvases, and std::stable_sort takes a buffer from the heap on every call.
+  for (std::size_t i = 1; i < canvases_.size(); ++i) {
+    Canvas* c = canvases_[i];
+    std::size_t j = i;
+    for (; j > 0 && canvases_[j - 1]->sortingOrder > c->sortingOrder; --j) canvases_[j] = canvases_[j - 1];
+    canvases_[j] = c;
+  }
   for (Canvas* c : canvases_) {
     c->PlaceSelf();
     Visit(*c->sceneObject(), GroupState{}, c, Rect{}, true);

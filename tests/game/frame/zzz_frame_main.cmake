@@ -15,3 +15,9 @@ sinkhole_test(game_main_exe_test LABEL game.frame
   DEPS sinkhole_run_process nlohmann_json::nlohmann_json)
 add_dependencies(game_main_exe_test sinkhole)
 target_compile_definitions(game_main_exe_test PRIVATE SINKHOLE_EXE="$<TARGET_FILE:sinkhole>")
+
+# A program of its own: it links the allocation counter.
+sinkhole_test(game_steady_frame_alloc_test LABEL game.frame
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/stage_run.cpp ${CMAKE_CURRENT_LIST_DIR}/steady_frame_alloc_test.cpp
+  DEPS content_game game_main engine_player engine_animation engine_physics engine_input engine_ui engine_storage
+       sinkhole_alloc_counter)

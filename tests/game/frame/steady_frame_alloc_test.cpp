@@ -1,0 +1,100 @@
+// A whole stage's steady frames allocate nothing of our own: the collect phase while the hole
+// is steered (its opening rebuilt every frame) and the attack phase while the released army
+// marches. The libraries' allocations (Clipper, GLU, Bullet) are counted apart and not judged
+// here. This program links the allocation counter, which files each allocation by its caller.
+//
+// The physics step is counted apart: the ground's mesh collider still makes Bullet's shape
+// object for each rebuilt cell with new (at most one a steered frame here); every other part of
+// the frame allocates nothing.
+#include <string>
+
+#include "engine/input/pointer_event.hpp"
+#include "engine/ui/graphic.hpp"  // before button.hpp, whose OnCloned needs it
+#include "engine/ui/button.hpp"
+#include "engine/ui/rect_transform.hpp"
+#include "engine/ui/text.hpp"
+#include "game/battle/attack_button.hpp"
+#include "game/battle/attack_ui.hpp"
+#include "game/collect/hole_component.hpp"
+#include "game/collect/upgrade_ui.hpp"
+#include "game/frame/event_trace.hpp"
+#include "tests/game/frame/stage_run.hpp"
+#include "tests/support/alloc_counter.hpp"
+
+namespace frame_test {
+namespace {
+
+using engine::PointerEvent;
+using engine::Vec2;
+using sinkhole::test::Allocations;
+using sinkhole::test::AllocationTally;
+
+struct Tally {
+  Allocations outside, physics;
+};
+
+class SteadyFrameAllocTest : public StageRun {
+ protected:
+  SteadyFrameAllocTest() {
+    // Last of the UI stage: the physics step begins; after the Physics stage's own hook: it ended.
+    loop.AddHook(engine::FrameStage::UI, [this](float) { stepStart_ = AllocationTally(); });
+    loop.AddHook(engine::FrameStage::Physics, [this](float) { inStep_ += AllocationTally() - stepStart_; });
+  }
+  // `frames` frames with the recorder off (it keeps a string per raise), counted.
+  template <class PerFrame>
+  Tally Count(int frames, PerFrame perFrame) {
+    Mallow::EventTrace::SetObserver(nullptr);
+    inStep_ = {};
+    const Allocations before = AllocationTally();
+    for (int i = 0; i < frames; ++i) {
+      perFrame(i);
+      Frame();
+    }
+    const Allocations made = AllocationTally() - before;
+    Mallow::EventTrace::SetObserver(&recorder);
+    return Tally{made - inStep_, inStep_};
+  }
+
+ private:
+  Allocations stepStart_, inStep_;
+};
+
+TEST_F(SteadyFrameAllocTest, SteeringAndFightingAllocateNothingOfOurOwn) {
+  Mallow::GameMain* main = Boot();
+  ASSERT_NE(main, nullptr);
+  Mallow::GameStat& stat = main->gameStat;
+  stat.upgradeUI->startButton->onClick();
+  ASSERT_TRUE(stat.isStarted);
+
+  // Held down and dragged left and right of the anchor: the hole sweeps across the near field,
+  // short of the figures (the first stands 5 units ahead), so nothing falls meanwhile.
+  const Vec2 anchor(270.0f, 420.0f);
+  input.Push(PointerEvent::MouseMove(anchor));
+  input.Push(PointerEvent::MouseDown(0, anchor));
+  auto steer = [&](int i) {
+    const float dx = (i / 40) % 2 == 0 ? 60.0f : -60.0f;
+    input.Push(PointerEvent::MouseMove(anchor + Vec2(dx, (i % 2) * 0.5f)));
+  };
+  Count(80, steer);  // warm-up: buffers reach their size
+  const float zBefore = stat.holeTransform->position().z;
+  const Tally collect = Count(240, steer);
+  EXPECT_EQ(collect.outside.own, 0u) << "our allocations in 240 steered collect frames, the physics step aside";
+  EXPECT_LE(collect.physics.own, 240u) << "our allocations in the physics step of 240 steered frames";
+  EXPECT_GT(collect.physics.libraries, 0u) << "the ground was rebuilt";
+  EXPECT_NEAR(stat.holeTransform->position().z, zBefore, 0.5f);
+  EXPECT_EQ(recorder.Count("onFallItemReceived"), 0) << "the sweep stayed short of the figures";
+  input.Push(PointerEvent::MouseUp(0, anchor));
+  Frame();
+
+  // The countdown ends the phase at once; the enemies march on the hole.
+  stat.holeComponent->collectPeriod = 0.0f;
+  ASSERT_TRUE(RunUntil([&] { return stat.currentPhase == Mallow::GamePhase::Attack; }, 3000));
+  ASSERT_TRUE(stat.getCharacterTypes.empty());
+  Count(30, [](int) {});  // warm-up
+  ASSERT_FALSE(stat.isFinished) << "the enemies are still on their way";
+  const Tally attack = Count(60, [](int) {});
+  EXPECT_EQ(attack.outside.own + attack.physics.own, 0u) << "our allocations in 60 attack frames";
+}
+
+}  // namespace
+}  // namespace frame_test
