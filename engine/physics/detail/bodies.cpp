@@ -212,9 +212,10 @@ void WorldImpl::Flush() {
 
 Rigidbody* WorldImpl::OwnerRigidbody(const Collider& c) const {
   if (IsMesh(c)) return nullptr;
+  // Walked for every collider a crowd brings in: no list is made on the way.
   for (const SceneObject* o = c.sceneObject(); o; o = o->parent())
-    for (Rigidbody* r : o->GetBehaviours<Rigidbody>())
-      if (Access::link(*r).world == &owner) return r;
+    for (const auto& behaviour : o->behaviours())
+      if (auto* r = dynamic_cast<Rigidbody*>(behaviour.get()); r && Access::link(*r).world == &owner) return r;
   return nullptr;
 }
 
