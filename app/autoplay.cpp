@@ -207,16 +207,22 @@ void Autoplay::Steer(engine::Input& input, const Mallow::GameMain& main) {
     return;
   }
   if (profile_ == AutoplayProfile::Casual) {
-    // What it sees now reaches its hand a reaction later, aimed roughly.
-    if (handDelay_ <= 0) {
-      handDir_ = seenDir_;
-      const float a = Uniform(-kCasualAimError, kCasualAimError);
-      seenDir_ = Vec2(dir.x * std::cos(a) - dir.y * std::sin(a), dir.x * std::sin(a) + dir.y * std::cos(a));
+    // A new target reaches its hand a reaction later; until then it drags as before. It then
+    // aims off by an error of its own for that target, and closes in on a curve.
+    if (target_ != aimedAt_) {
+      aimedAt_ = target_;
+      aimError_ = Uniform(-kCasualAimError, kCasualAimError);
       handReach_ = Uniform(0.5f, 1.0f);
       handDelay_ = kCasualReaction;
     }
-    --handDelay_;
-    dir = glm::length(handDir_) > 0.5f ? handDir_ : Vec2(0.0f);
+    if (handDelay_ > 0) {
+      --handDelay_;
+      dir = handDir_;
+    } else {
+      const float c = std::cos(aimError_), sn = std::sin(aimError_);
+      dir = Vec2(dir.x * c - dir.y * sn, dir.x * sn + dir.y * c);
+      handDir_ = dir;
+    }
   }
   mouse_ = anchor_ + dir * kDragPixels * (profile_ == AutoplayProfile::Casual ? handReach_ : 1.0f);
   input.Push(PointerEvent::MouseMove(mouse_));

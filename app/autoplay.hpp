@@ -12,8 +12,8 @@
 //
 // Profiles play the same way at different skill:
 //   expert  the above, reacting at once
-//   casual  a person's pace: it reacts about 250 ms after it sees a thing (taps, aims, button
-//           changes), aims with an error of up to 20 degrees and drags with an unsteady hand,
+//   casual  a person's pace: it reacts about 250 ms after it sees a thing (a panel, a button,
+//           a new figure to go for), aims at each figure with an error of up to 20 degrees,
 //           lifts its finger for a moment now and then, and buys offers in the panel's order
 //   idle    never steers (taps only the panels' and attack buttons): the floor of every level
 // Their randomness comes from a generator of their own, seeded from the run's seed, so a
@@ -77,8 +77,11 @@ class Autoplay {
   engine::Vec3 lastHole_{0.0f};
   int stuck_ = 0;                   // frames the hole has hardly moved while steered
   std::uint32_t avoid_ = 0;         // ignore the nearest figure this many more frames (stuck)
-  // casual: the drag decided from what it saw, and the frame from which its hand follows it
-  engine::Vec2 seenDir_{0.0f}, handDir_{0.0f};
+  // casual: the target its hand aims at, its aim error for it, the direction the hand drags
+  // and the frames until it turns toward a new target
+  const void* aimedAt_ = nullptr;
+  float aimError_ = 0.0f;
+  engine::Vec2 handDir_{0.0f};
   int handDelay_ = 0;
   float handReach_ = 1.0f;
   int pauseIn_ = 0, pausing_ = 0;   // frames until the finger lifts for a moment, and how long
