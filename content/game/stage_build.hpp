@@ -24,6 +24,7 @@ class HoleComponent;
 namespace content::stage {
 
 class LevelReadout;
+class PhaseHints;
 
 // What a built scene keeps alive besides its scene objects: the templates kept out of play and
 // the meshes and materials that renderers share. Dropped with the scene.
@@ -51,6 +52,7 @@ struct StageBuild {
   Mallow::GameStat& stat;
   HoleComponent* hole = nullptr;  // set by BuildHole; the panels add its gauges
   LevelReadout* levelReadout = nullptr;  // set by BuildPanels; given the GameMain last
+  PhaseHints* hints = nullptr;           // likewise
   const engine::RectTransform* upgradePanel = nullptr;  // set by BuildPanels
 };
 

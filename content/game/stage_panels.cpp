@@ -2,6 +2,7 @@
 // panels, and the fade overlay on a canvas of its own above everything.
 #include <string>
 
+#include "content/game/phase_hints.hpp"
 #include "content/game/stage_build.hpp"
 #include "content/game/stage_readouts.hpp"
 #include "engine/scene/scene.hpp"
@@ -192,6 +193,10 @@ void BuildPanels(StageBuild& c) {
   c.levelReadout = levelPill->AddBehaviour<LevelReadout>();
   c.levelReadout->label = AddLabel(levelPill, "Text", "", 48);
   c.stat.gamePlayUI = gamePlay;
+  // The first-time hints: over the ground below the hole, and over the attack buttons.
+  c.hints = play->AddBehaviour<PhaseHints>();
+  c.hints->drag = AddLabel(AddRect(play, "DragHint", {0.5f, 0.0f}, {0, 450}, {900, 100}), "Text", "DRAG TO MOVE", 64);
+  c.hints->hold = AddLabel(AddRect(play, "HoldHint", {0.5f, 0.0f}, {0, 400}, {900, 90}), "Text", "HOLD TO SEND", 60);
 
   engine::Button* next = BuildEndPanel(canvasObject, "GameClear", "STAGE CLEAR", "NEXT", kClearReward);
   auto* clearUI = next->sceneObject()->parent()->AddBehaviour<GameClearUI>();

@@ -2,6 +2,7 @@
 #include "content/game/stage_scenes.hpp"
 
 #include "content/game/low_poly_meshes.hpp"
+#include "content/game/phase_hints.hpp"
 #include "content/game/stage_build.hpp"
 #include "content/game/stage_feedback.hpp"
 #include "content/game/stage_readouts.hpp"
@@ -100,6 +101,7 @@ void BuildGameScene(engine::Scene& scene) {
   feedback->main = main;
   feedback->source = root->AddBehaviour<engine::AudioSource>();
   if (b.levelReadout) b.levelReadout->main = main;
+  if (b.hints) b.hints->main = main;
 }
 
 }  // namespace content::stage

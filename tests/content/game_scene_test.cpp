@@ -8,6 +8,7 @@
 #include <random>
 
 #include "content/game/game_data.hpp"
+#include "content/game/phase_hints.hpp"
 #include "content/game/stage_feedback.hpp"
 #include "content/game/stage_readouts.hpp"
 #include "content/game/stage_scenes.hpp"
@@ -346,6 +347,48 @@ TEST_F(GameSceneTest, SoundEffectsPlayAtTheGamesMomentsUnlessMuted) {
     EXPECT_GT(SoundClip(static_cast<Sound>(i))->length(), 0.03f);
     EXPECT_LT(SoundClip(static_cast<Sound>(i))->length(), 1.0f) << "short effects";
   }
+}
+
+// "DRAG TO MOVE" shows when a first-time player's collect phase starts and goes for good once
+// the hole has moved; "HOLD TO SEND" shows with the attack buttons. What was seen is stored.
+TEST_F(GameSceneTest, EachPhaseHintShowsUntilItIsUsedOnce) {
+  const auto shown = [&](const char* path) {
+    engine::SceneObject* o = loop_.scenes().Find(path);
+    return o && o->activeInHierarchy();
+  };
+  const std::string save = R"({"stageLevel":0,"scaleLevel":0,"timerLevel":0,"pointLevel":0,"coin":0})";
+  Mallow::GameMain* main = BootWith({{Mallow::CharacterType::Mini, 0.0f, -0.3f}}, save);
+  ASSERT_NE(main, nullptr);
+  Mallow::GameStat& s = main->gameStat;
+  Frame();
+  EXPECT_FALSE(shown("Canvas/GamePlay/DragHint/Text")) << "not over the upgrade panel";
+  Click(s.upgradeUI->startButton);
+  EXPECT_TRUE(shown("Canvas/GamePlay/DragHint/Text"));
+  const engine::Vec2 anchor(270.0f, 500.0f);
+  input_.Push(engine::PointerEvent::MouseMove(anchor));
+  input_.Push(engine::PointerEvent::MouseDown(0, anchor));
+  Frame();
+  input_.Push(engine::PointerEvent::MouseMove(anchor + engine::Vec2(0.0f, -40.0f)));
+  for (int i = 0; i < 6; ++i) Frame();
+  input_.Push(engine::PointerEvent::MouseUp(0, anchor));
+  Frame();
+  EXPECT_FALSE(shown("Canvas/GamePlay/DragHint/Text"));
+  EXPECT_EQ(store_.GetString(PhaseHints::kStoreKey, ""), "drag");
+  bool attackShown = false;
+  for (int i = 0; i < 400 && !attackShown; ++i) {
+    Frame();
+    attackShown = s.attackUI->sceneObject()->activeInHierarchy();
+  }
+  ASSERT_TRUE(attackShown);
+  Frame();
+  EXPECT_TRUE(shown("Canvas/GamePlay/HoldHint/Text"));
+
+  // The next stage: the drag hint is not shown again.
+  main = BootWith({{Mallow::CharacterType::Mini, 0.0f, -0.3f}}, save);
+  ASSERT_NE(main, nullptr);
+  Click(main->gameStat.upgradeUI->startButton);
+  Frame();
+  EXPECT_FALSE(shown("Canvas/GamePlay/DragHint/Text"));
 }
 
 // The "+" labels of the last figures are gone from the screen when the attack scene shows.
