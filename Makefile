@@ -28,7 +28,7 @@ test: build
 	cd $(BUILD) && SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ctest --output-on-failure -j $(JOBS) --timeout 300
 
 bench: build
-	@for b in $(BUILD)/bench/bench_*; do [ -x "$$b" ] && "$$b" || exit 1; done
+	@scripts/bench --build $(BUILD)
 
 # STAGES headless autoplayed stages; fails if memory grows per stage (see scripts/soak).
 soak: build

@@ -5,6 +5,7 @@
 
 #include "engine/player/player.hpp"
 #include "engine/scene/scene_object.hpp"
+#include "game/collect/hole_component.hpp"
 #include "game/collect/hole_control_system.hpp"
 #include "game/frame/game_main.hpp"
 
@@ -28,7 +29,20 @@ Summary Summarise(std::vector<float> v) {
   return s;
 }
 
+template <class T>
+Summary SummariseEach(const std::vector<FrameStats::Sample>& v, T FrameStats::Sample::*field) {
+  std::vector<float> values;
+  values.reserve(v.size());
+  for (const FrameStats::Sample& s : v) values.push_back(static_cast<float>(s.*field));
+  return Summarise(std::move(values));
+}
+
+AllocationReader gAllocationReader = nullptr;
+
 }  // namespace
+
+void FrameStats::SetAllocationReader(AllocationReader reader) { gAllocationReader = reader; }
+bool FrameStats::countsAllocations() { return gAllocationReader != nullptr; }
 
 FrameStats::~FrameStats() {
   if (HoleControlSystem::rebuildSecondsSink == &rebuildSeconds_) HoleControlSystem::rebuildSecondsSink = nullptr;
@@ -54,6 +68,13 @@ FrameStats::Phase FrameStats::CurrentPhase() const {
   return s.isStarted ? kCollect : kUpgrade;
 }
 
+float FrameStats::HoleRadius() const {
+  engine::SceneObject* root = player_->runtime().scenes().Find("GameMain");
+  const Mallow::GameMain* main = root ? root->GetBehaviour<Mallow::GameMain>() : nullptr;
+  const HoleComponent* hole = main ? main->gameStat.holeComponent : nullptr;
+  return hole ? hole->radius : 0.0f;
+}
+
 float FrameStats::TakeRebuild() {
   const double d = rebuildSeconds_ - rebuildTaken_;
   rebuildTaken_ = rebuildSeconds_;
@@ -65,10 +86,15 @@ void FrameStats::Install(engine::Player& player) {
   HoleControlSystem::rebuildSecondsSink = &rebuildSeconds_;
   Mallow::GameMainUpdater::updateSecondsSink = &updateSeconds_;
   engine::FrameLoop& loop = player.loop();
+  loop.AddHook(engine::FrameStage::Begin, [this](float) {
+    frame_ = Sample{};
+    if (gAllocationReader) allocsAtStart_ = gAllocationReader();
+    frameStart_ = Clock::now();
+  });
   // Last of the UI stage: the physics step begins.
   loop.AddHook(engine::FrameStage::UI, [this](float) {
     phase_ = CurrentPhase();
-    frame_ = Sample{};
+    if (phase_ == kCollect) frame_.holeRadius = HoleRadius();
     TakeRebuild();
     physicsStart_ = Clock::now();
   });
@@ -85,6 +111,14 @@ void FrameStats::Install(engine::Player& player) {
     updateTaken_ = updateSeconds_;
     frame_.systems = std::max(0.0f, static_cast<float>(update * 1000.0) - rebuild);
     frame_.rebuild += rebuild;
+  });
+  loop.AddHook(engine::FrameStage::End, [this](float) {
+    frame_.frame = Ms(Clock::now() - frameStart_);
+    if (gAllocationReader) {
+      const AllocationCounts now = gAllocationReader();
+      frame_.ownAllocs = now.own - allocsAtStart_.own;
+      frame_.libraryAllocs = now.libraries - allocsAtStart_.libraries;
+    }
     samples_[phase_].push_back(frame_);
   });
 }
@@ -93,22 +127,36 @@ void FrameStats::Print(std::FILE* out) const {
   for (int p = 0; p < kPhaseCount; ++p) {
     const std::vector<Sample>& v = samples_[p];
     if (v.empty()) continue;
-    std::vector<float> systems, physics, rebuild, total;
-    for (const Sample& s : v) {
-      systems.push_back(s.systems);
-      physics.push_back(s.physics);
-      rebuild.push_back(s.rebuild);
-      total.push_back(s.total());
-    }
+    std::vector<float> total;
+    for (const Sample& s : v) total.push_back(s.total());
     std::fprintf(out, "bench %-7s frames %5zu (ms: median p99 max)", PhaseName(static_cast<Phase>(p)), v.size());
-    const std::pair<const char*, std::vector<float>*> parts[] = {
-        {"systems", &systems}, {"physics", &physics}, {"rebuild", &rebuild}, {"together", &total}};
-    for (const auto& [name, values] : parts) {
-      const Summary s = Summarise(*values);
-      std::fprintf(out, "  %s %.3f %.3f %.3f", name, s.median, s.p99, s.max);
-    }
+    const std::pair<const char*, Summary> parts[] = {{"systems", SummariseEach(v, &Sample::systems)},
+                                                     {"physics", SummariseEach(v, &Sample::physics)},
+                                                     {"rebuild", SummariseEach(v, &Sample::rebuild)},
+                                                     {"together", Summarise(total)},
+                                                     {"frame", SummariseEach(v, &Sample::frame)}};
+    for (const auto& [name, s] : parts) std::fprintf(out, "  %s %.3f %.3f %.3f", name, s.median, s.p99, s.max);
     std::fputc('\n', out);
   }
+  if (!gAllocationReader) return;
+  // The collect frames in which the hole was steered: in all, and at the hole's starting size
+  // (the radius of the first collect frame), where the rebuild's work does not grow with the hole.
+  std::vector<Sample> steered, steeredFirstSize;
+  const std::vector<Sample>& collect = samples_[kCollect];
+  for (const Sample& s : collect) {
+    if (!s.steered()) continue;
+    steered.push_back(s);
+    if (s.holeRadius == collect.front().holeRadius) steeredFirstSize.push_back(s);
+  }
+  auto line = [&](const char* name, const std::vector<Sample>& v) {
+    if (v.empty()) return;
+    const Summary own = SummariseEach(v, &Sample::ownAllocs), libraries = SummariseEach(v, &Sample::libraryAllocs);
+    std::fprintf(out, "allocs %-18s frames %5zu (per frame: median max)  own %.0f %.0f  libraries %.0f %.0f\n", name,
+                 v.size(), own.median, own.max, libraries.median, libraries.max);
+  };
+  for (int p = 0; p < kPhaseCount; ++p) line(PhaseName(static_cast<Phase>(p)), samples_[p]);
+  line("steered", steered);
+  line("steered-first-size", steeredFirstSize);
 }
 
 }  // namespace sinkhole_app

@@ -5,13 +5,22 @@
 //   systems  the scheduler's pass over the game systems (GameMainUpdater), less the rebuild
 //   physics  the Physics stage: fixed steps and the contact and trigger callbacks, less the rebuild
 //   rebuild  HoleControlSystem::UpdateHoleShape: the opening path, the new mesh and its swap
+//   together systems + physics + rebuild
+//   frame    the whole frame, from its first stage to its last: input, UI, physics, updates,
+//            routines, animation, scene loads and frees, and the render when something draws
 //
 // Measured with std::chrono::steady_clock at the frame loop's stage boundaries and around the
 // scheduler's pass and the rebuild. Nothing is installed (no clock read) unless --bench is given.
+//
+// A program that counts its heap allocations (sinkhole-counted links the counting allocator)
+// sets an allocation reader; the statistics then also give the allocations per frame, our own
+// code's and the libraries', per phase and for the collect frames in which the hole was steered
+// (the ground was rebuilt), in all and at the hole's starting size.
 #pragma once
 
 #include <array>
 #include <chrono>
+#include <cstddef>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -22,12 +31,21 @@ class Player;
 
 namespace sinkhole_app {
 
+struct AllocationCounts {
+  std::size_t own = 0, libraries = 0;  // since the program started
+};
+using AllocationReader = AllocationCounts (*)();
+
 class FrameStats {
  public:
   enum Phase { kBoot, kUpgrade, kCollect, kAttack, kPhaseCount };
   struct Sample {
     float systems = 0, physics = 0, rebuild = 0;  // milliseconds
+    float frame = 0;                              // milliseconds, the whole frame
+    std::size_t ownAllocs = 0, libraryAllocs = 0;  // in the frame (0 without a reader)
+    float holeRadius = 0;                          // at the frame's start; 0 outside the collect phase
     float total() const { return systems + physics + rebuild; }
+    bool steered() const { return rebuild > 0; }
   };
 
   FrameStats() = default;
@@ -35,9 +53,13 @@ class FrameStats {
   FrameStats(const FrameStats&) = delete;
   FrameStats& operator=(const FrameStats&) = delete;
 
+  // Set once, before Install, by a program that counts its allocations.
+  static void SetAllocationReader(AllocationReader reader);
+  static bool countsAllocations();
+
   // Adds the hooks. Call after the player is open.
   void Install(engine::Player& player);
-  // One line per phase that had frames.
+  // One line per phase that had frames, then (when allocations are counted) the allocation lines.
   void Print(std::FILE* out) const;
 
   const std::vector<Sample>& samples(Phase p) const { return samples_[p]; }
@@ -46,11 +68,13 @@ class FrameStats {
  private:
   using Clock = std::chrono::steady_clock;
   Phase CurrentPhase() const;
+  float HoleRadius() const;
   float TakeRebuild();  // ms of rebuild since the last take
 
   engine::Player* player_ = nullptr;
   std::array<std::vector<Sample>, kPhaseCount> samples_;
-  Clock::time_point physicsStart_, physicsEnd_;
+  Clock::time_point frameStart_, physicsStart_, physicsEnd_;
+  AllocationCounts allocsAtStart_;
   Sample frame_;
   Phase phase_ = kBoot;
   double rebuildSeconds_ = 0.0;

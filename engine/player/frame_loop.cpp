@@ -20,6 +20,7 @@ void FrameLoop::Frame(float deltaTime) {
   auto run = [&](FrameStage s) {
     for (const Hook& h : hooks_[static_cast<std::size_t>(s)]) h(deltaTime);
   };
+  run(FrameStage::Begin);
   run(FrameStage::Input);
   run(FrameStage::UI);
   run(FrameStage::Physics);
@@ -29,6 +30,7 @@ void FrameLoop::Frame(float deltaTime) {
   run(FrameStage::Animation);
   runtime_.EndOfFrame();
   run(FrameStage::Render);
+  run(FrameStage::End);
 }
 
 void FrameLoop::RunFrames(int frames, float deltaTime) {

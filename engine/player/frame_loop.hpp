@@ -1,5 +1,6 @@
 // The frame loop: one frame in the engine's fixed order, with hooks where modules plug in.
 //
+//      Begin    before anything of the frame (for whoever measures whole frames)
 //   1. Input    platform events -> input state
 //   2. UI       pointer handling, button callbacks
 //   3. Physics  fixed steps, then trigger and contact callbacks
@@ -7,6 +8,7 @@
 //   5. routines waiting a frame resume; then the Animation hooks
 //   6. finished background loads applied, destroyed objects freed
 //   7. Render
+//      End      after everything of the frame
 #pragma once
 
 #include <array>
@@ -17,7 +19,7 @@
 
 namespace engine {
 
-enum class FrameStage { Input, UI, Physics, Animation, Render, kCount };
+enum class FrameStage { Begin, Input, UI, Physics, Animation, Render, End, kCount };
 
 class FrameLoop {
  public:

@@ -259,5 +259,48 @@ TEST(GameDataTest, LevelsAreTheNumberedFilesFromOneInOrder) {
   EXPECT_EQ(names, (std::vector<std::string>{"level_01", "level_2", "level_10"}));
 }
 
+// The benchmark levels under content/bench, each laid over the game's data as make bench does:
+// they load, hold the crowds the frame budgets are stated for, stand inside their ground and
+// leave every figure room, so the crowd is at rest from the first frame.
+TEST(GameDataTest, TheBenchLevelsLoadWithTheirCrowdsAtRest) {
+  const std::filesystem::path bench = std::filesystem::path(std::getenv("SINKHOLE_SOURCE_DIR")) / "content/bench";
+  const struct {
+    const char* name;
+    std::size_t figures, enemies;
+    float groundWidth;
+  } cases[] = {{"collect_100", 100, 100, 24}, {"collect_1000", 1000, 100, 24}, {"collect_3000", 3000, 100, 60},
+               {"attack_500", 200, 300, 24}};
+  for (const auto& c : cases) {
+    TempData data;
+    std::filesystem::remove_all(data.root() / "levels");
+    std::filesystem::copy(bench / c.name, data.root(),
+                          std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+    std::string error;
+    std::shared_ptr<const GameData> loaded = LoadGameData(data.root(), &error);
+    ASSERT_TRUE(loaded) << c.name << ": " << error;
+    ASSERT_EQ(loaded->levels.size(), 1u) << c.name;
+    const LevelDef& level = loaded->levels[0];
+    EXPECT_EQ(level.figures.size(), c.figures) << c.name;
+    EXPECT_EQ(level.enemyTypes.size(), c.enemies) << c.name;
+    const collect::GroundRect& g = loaded->ground.rect;
+    EXPECT_FLOAT_EQ(g.maxX - g.minX, c.groundWidth) << c.name;
+    const auto girth = [&](CharacterType t) { return FigureGirthRadius(loaded->fighters.of(true, t).size); };
+    for (std::size_t i = 0; i < level.figures.size(); ++i) {
+      const LevelDef::Figure& a = level.figures[i];
+      const float r = girth(a.kind);
+      ASSERT_TRUE(a.x - r > g.minX && a.x + r < g.maxX && a.z - r > g.minZ && a.z + r < g.maxZ)
+          << c.name << " figures[" << i << "] stands over the ground's edge";
+      for (std::size_t j = i + 1; j < level.figures.size(); ++j) {
+        const LevelDef::Figure& b = level.figures[j];
+        const float dx = a.x - b.x, dz = a.z - b.z, apart = r + girth(b.kind);
+        if (dx * dx + dz * dz < apart * apart) {
+          ADD_FAILURE() << c.name << " figures[" << i << "] and [" << j << "] touch";
+          return;
+        }
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace content::stage

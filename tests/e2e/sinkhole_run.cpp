@@ -11,18 +11,31 @@
 
 namespace e2e {
 
-RunResult RunSinkhole(const std::vector<std::string>& args, const std::function<void(const std::string&)>& onLine,
-                      const std::vector<std::string>& env) {
+namespace {
+
+RunResult Run(const char* executable, const std::vector<std::string>& args,
+              const std::function<void(const std::string&)>& onLine, const std::vector<std::string>& env) {
   sinkhole::test::ProcessOptions options;
   options.setEnv = env;
   options.mergeStderr = false;
   options.onLine = onLine;
-  sinkhole::test::ProcessResult run = sinkhole::test::RunProcess(SINKHOLE_EXE, args, options);
+  sinkhole::test::ProcessResult run = sinkhole::test::RunProcess(executable, args, options);
   RunResult r;
   r.exitCode = run.exitCode;
   r.lines = sinkhole::test::SplitLines(run.output);
   r.errors = std::move(run.errors);
   return r;
+}
+
+}  // namespace
+
+RunResult RunSinkhole(const std::vector<std::string>& args, const std::function<void(const std::string&)>& onLine,
+                      const std::vector<std::string>& env) {
+  return Run(SINKHOLE_EXE, args, onLine, env);
+}
+
+RunResult RunSinkholeCounted(const std::vector<std::string>& args) {
+  return Run(SINKHOLE_COUNTED_EXE, args, nullptr, {});
 }
 
 std::string StageLine::SaveJson() const {

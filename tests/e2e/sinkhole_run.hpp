@@ -23,6 +23,9 @@ struct RunResult {
 RunResult RunSinkhole(const std::vector<std::string>& args,
                       const std::function<void(const std::string&)>& onLine = nullptr,
                       const std::vector<std::string>& env = {});
+// The same with sinkhole-counted: the game with the counting allocator, whose --bench
+// statistics also give the allocations per frame.
+RunResult RunSinkholeCounted(const std::vector<std::string>& args);
 
 // "stage 1 level 1 collected 23 result clear coins 100 stageLevel 1 ..." as name -> value; the
 // result is "clear" or "over". Nullopt for another line.

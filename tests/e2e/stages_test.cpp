@@ -3,6 +3,7 @@
 // file refused before the game starts.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdlib>
 #include <fstream>
 #include <map>
@@ -125,35 +126,59 @@ TEST(StagesTest, TraceKeepsTheOrdersTheGameFixes) {
   }
 }
 
-TEST(StagesTest, BenchPrintsEachPhasesFrameTimes) {
+// The frame statistics, from the game with the counting allocator (the same game, which also
+// prints the allocations per frame).
+TEST(StagesTest, BenchPrintsEachPhasesFrameTimesAndAllocations) {
   TempDir dir;
   std::vector<std::string> args = Bot(dir / "s.db", 1, 1);
   args.push_back("--bench");
-  const RunResult run = RunSinkhole(args);
+  const RunResult run = RunSinkholeCounted(args);
   ASSERT_EQ(run.exitCode, 0) << run.errors;
-  std::map<std::string, int> frames;
+  // "<part> median p99 max" after `at` in `line`.
+  auto values = [](const std::string& line, const std::string& part) {
+    std::array<double, 3> v{-1, -1, -1};
+    const std::size_t at = line.find(" " + part + " ");
+    if (at != std::string::npos) std::istringstream(line.substr(at + part.size() + 2)) >> v[0] >> v[1] >> v[2];
+    return v;
+  };
+  std::map<std::string, int> frames, allocFrames;
   for (const std::string& line : run.lines) {
     std::istringstream in(line);
     std::string word, phase;
     int n = 0;
-    if (!(in >> word >> phase) || word != "bench") continue;
+    if (!(in >> word >> phase) || (word != "bench" && word != "allocs")) continue;
     in >> word >> n;
-    frames[phase] = n;
-    // systems, physics, rebuild and together: median <= p99 <= max each.
-    for (const char* part : {"systems", "physics", "rebuild", "together"}) {
-      const std::size_t at = line.find(std::string(" ") + part + " ");
-      ASSERT_NE(at, std::string::npos) << line;
-      std::istringstream values(line.substr(at + std::string(part).size() + 2));
-      double median = -1, p99 = -1, max = -1;
-      values >> median >> p99 >> max;
-      EXPECT_GE(median, 0.0) << line;
-      EXPECT_LE(median, p99) << line;
-      EXPECT_LE(p99, max) << line;
+    if (line.starts_with("allocs ")) {
+      allocFrames[phase] = n;
+      for (const char* who : {" own ", " libraries "}) {
+        const std::size_t at = line.find(who);
+        ASSERT_NE(at, std::string::npos) << line;
+        double median = -1, max = -1;
+        std::istringstream(line.substr(at + std::string(who).size())) >> median >> max;
+        EXPECT_GE(median, 0.0) << line;
+        EXPECT_LE(median, max) << line;
+      }
+      continue;
     }
+    frames[phase] = n;
+    // systems, physics, rebuild, together and the whole frame: median <= p99 <= max each.
+    for (const char* part : {"systems", "physics", "rebuild", "together", "frame"}) {
+      const std::array<double, 3> v = values(line, part);
+      EXPECT_GE(v[0], 0.0) << part << ": " << line;
+      EXPECT_LE(v[0], v[1]) << part << ": " << line;
+      EXPECT_LE(v[1], v[2]) << part << ": " << line;
+    }
+    // The whole frame holds the other three in every frame, so in every figure.
+    const std::array<double, 3> together = values(line, "together"), frame = values(line, "frame");
+    for (int i = 0; i < 3; ++i) EXPECT_GE(frame[i], together[i]) << line;
   }
   EXPECT_GT(frames["upgrade"], 0);
   EXPECT_GT(frames["collect"], 60) << "a collect phase lasts seconds";
   EXPECT_GT(frames["attack"], 60);
+  for (const char* phase : {"upgrade", "collect", "attack"}) EXPECT_EQ(allocFrames[phase], frames[phase]) << phase;
+  EXPECT_GT(allocFrames["steered"], 0) << "the bot steers the hole";
+  EXPECT_LE(allocFrames["steered"], frames["collect"]);
+  EXPECT_LE(allocFrames["steered-first-size"], allocFrames["steered"]);
 }
 
 TEST(StagesTest, BrokenLevelFileStopsTheGameBeforeItStarts) {

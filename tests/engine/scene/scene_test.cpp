@@ -55,6 +55,27 @@ TEST_F(SceneTest, LifecycleOrderAcrossFrames) {
   EXPECT_EQ(scene->roots().size(), 0u);
 }
 
+// Every stage's hooks run once a frame in the fixed order; Begin comes before anything of the
+// frame and End after everything, the freeing of destroyed objects and the render included.
+TEST_F(SceneTest, StageHooksRunInFrameOrderBetweenBeginAndEnd) {
+  SceneObject* o = scene->CreateObject("o");
+  o->AddBehaviour<Recorder>();
+  const std::pair<FrameStage, const char*> stages[] = {
+      {FrameStage::End, "end"},         {FrameStage::Render, "render"}, {FrameStage::Animation, "animation"},
+      {FrameStage::Physics, "physics"}, {FrameStage::UI, "ui"},         {FrameStage::Input, "input"},
+      {FrameStage::Begin, "begin"}};
+  for (const auto& [stage, name] : stages) loop.AddHook(stage, [name = name](float) { g_calls.push_back(name); });
+  g_calls.clear();
+  loop.Frame(1 / 60.f);
+  EXPECT_EQ(g_calls, (std::vector<std::string>{"begin", "input", "ui", "physics", "r.start", "r.update", "animation",
+                                               "render", "end"}));
+  SceneObject::Destroy(o);
+  g_calls.clear();
+  loop.Frame(1 / 60.f);
+  EXPECT_EQ(g_calls, (std::vector<std::string>{"begin", "input", "ui", "physics", "animation", "r.destroy",
+                                               "render", "end"}));
+}
+
 TEST_F(SceneTest, InactiveParentKeepsChildrenOutOfPlay) {
   SceneObject* parent = scene->CreateObject("p", false);
   SceneObject* child = parent->AddChild("c");
