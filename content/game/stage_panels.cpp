@@ -149,6 +149,8 @@ void BuildAttackPanel(StageBuild& c, SceneObject* canvas) {
     ui->attackButtons.push_back(attack);
     x += 330.0f;
   }
+  auto* pops = panel->AddBehaviour<CountPops>();
+  for (AttackButton* b : ui->attackButtons) pops->counts.push_back(b->countText);
   panel->SetActive(false);
   c.stat.attackUI = ui;
 }

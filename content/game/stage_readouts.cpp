@@ -5,6 +5,7 @@
 #include <cmath>
 #include <string>
 
+#include "engine/core/time.hpp"
 #include "engine/physics/primitive_colliders.hpp"
 #include "engine/render/mesh_renderer.hpp"
 #include "engine/scene/clone_map.hpp"
@@ -84,6 +85,35 @@ void LevelReadout::Update() {
   const int level = Mallow::Singleton::instance->saveData.stageLevel + 1;
   shown_ = level;
   label->text = "LEVEL " + std::to_string(level);
+}
+
+}  // namespace content::stage
+
+namespace content::stage {
+
+void CountPops::OnCloned(const engine::CloneMap& map) {
+  for (engine::Text*& t : counts) map.Remap(t);
+}
+
+void CountPops::Update() {
+  if (watch_.size() != counts.size()) {
+    watch_.assign(counts.size(), Watch{});
+    for (std::size_t i = 0; i < counts.size(); ++i)
+      if (counts[i]) watch_[i].last = counts[i]->text;
+  }
+  for (std::size_t i = 0; i < counts.size(); ++i) {
+    engine::Text* t = counts[i];
+    if (!t) continue;
+    Watch& w = watch_[i];
+    if (t->text != w.last) {
+      w.last = t->text;
+      w.left = seconds;
+    }
+    if (w.left <= 0.0f) continue;
+    w.left = std::max(0.0f, w.left - engine::Time::deltaTime);
+    const float k = w.left / seconds;
+    t->transform().SetLocalScale(engine::Vec3(1.0f + swell * k * k));
+  }
 }
 
 }  // namespace content::stage

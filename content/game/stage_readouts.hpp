@@ -3,6 +3,7 @@
 // the growth gauge), and the level being played. They only read the game's state.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "engine/core/math.hpp"
@@ -70,6 +71,29 @@ class LevelReadout : public engine::Behaviour<LevelReadout> {
 
  private:
   int shown_ = -1;
+};
+
+}  // namespace content::stage
+
+namespace content::stage {
+
+// Pops the attack buttons' counts (a quick swell) each time one changes, so a stream of
+// releases reads as a count going down.
+class CountPops : public engine::Behaviour<CountPops> {
+ public:
+  std::vector<engine::Text*> counts;
+  float swell = 0.45f;     // extra scale at the start of a pop
+  float seconds = 0.18f;   // length of a pop
+
+  void Update() override;
+  void OnCloned(const engine::CloneMap& map) override;
+
+ private:
+  struct Watch {
+    std::string last;
+    float left = 0.0f;
+  };
+  std::vector<Watch> watch_;
 };
 
 }  // namespace content::stage
