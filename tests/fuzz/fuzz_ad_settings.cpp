@@ -8,6 +8,7 @@
 #include "tests/fuzz/fuzz_support.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  sinkhole::fuzz::QuietLog();
   static engine::Resources resources(sinkhole::fuzz::ScratchDir());
   sinkhole::fuzz::WriteInput(sinkhole::fuzz::ScratchDir() / "AdSettings.json", data, size);
   const Mallow::AdSettings settings = Mallow::LoadAdSettings(resources);

@@ -26,6 +26,7 @@ const std::filesystem::path& DataRoot() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  sinkhole::fuzz::QuietLog();
   const std::filesystem::path file = DataRoot() / SINKHOLE_FUZZ_FILE;
   sinkhole::fuzz::WriteInput(file, data, size);
   std::string error;

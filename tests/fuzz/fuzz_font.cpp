@@ -7,8 +7,10 @@
 #include <string>
 
 #include "engine/render/font_face.hpp"
+#include "tests/fuzz/fuzz_support.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  sinkhole::fuzz::QuietLog();
   std::string error;
   auto face = engine::FontFace::FromBytes(std::span<const unsigned char>(data, size), "fuzzed.ttf", &error);
   if (!face) {

@@ -9,6 +9,9 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <string_view>
+
+#include "engine/core/log.hpp"
 
 namespace sinkhole::fuzz {
 
@@ -24,6 +27,16 @@ inline const std::filesystem::path& ScratchDir() {
     return std::filesystem::path(pattern);
   }();
   return dir;
+}
+
+// Drops the engine's log lines (still formatted, then discarded): a loader logs every refused
+// input, and printing them would slow fuzzing and fill its log.
+inline void QuietLog() {
+  static const bool quiet = [] {
+    engine::log::SetSink([](engine::log::Level, std::string_view) {});
+    return true;
+  }();
+  (void)quiet;
 }
 
 // Replaces `file` with the input's bytes.
