@@ -29,6 +29,18 @@ std::string Counts(const AttackUI& ui) {
     if (b->countText) counts += b->countText->text + " ";
   return counts;
 }
+
+// Whether the counts still read as in `counts` (compared in place, without a new string).
+bool SameCounts(const AttackUI& ui, const std::string& counts) {
+  std::size_t at = 0;
+  for (const AttackButton* b : ui.attackButtons) {
+    if (!b->countText) continue;
+    const std::string& t = b->countText->text;
+    if (counts.compare(at, t.size(), t) != 0) return false;
+    at += t.size() + 1;
+  }
+  return at == counts.size();
+}
 }  // namespace
 
 void PhaseHints::OnCloned(const engine::CloneMap& map) {
@@ -68,11 +80,10 @@ void PhaseHints::Update() {
 
   const bool attack = s.attackUI && s.attackUI->sceneObject()->activeInHierarchy();
   if (attack && !seen("hold")) {
-    const std::string counts = Counts(*s.attackUI);
     if (!attackBegun_) {
       attackBegun_ = true;
-      countsAtStart_ = counts;
-    } else if (counts != countsAtStart_) {
+      countsAtStart_ = Counts(*s.attackUI);
+    } else if (!SameCounts(*s.attackUI, countsAtStart_)) {
       Seen("hold");
     }
   }
