@@ -1,6 +1,8 @@
 // The hidden test hooks: a late resource worker and faults thrown on purpose.
 #include "app/test_hooks.hpp"
 
+#include <SDL2/SDL.h>
+
 #include <charconv>
 #include <cstdlib>
 #include <stdexcept>
@@ -86,11 +88,42 @@ bool TestHooks::Read(std::string* error) {
     }
     throwKind_ = kind;
   }
+  if (const char* spec = std::getenv("SINKHOLE_TEST_PAUSE"); spec && *spec) {
+    const std::string_view s = spec;
+    const std::size_t colon = s.find(':');
+    const std::size_t at = s.find('@');
+    const std::string_view how = s.substr(0, colon);
+    if (colon == std::string_view::npos || at == std::string_view::npos || at < colon ||
+        (how != "background" && how != "minimise") || !ReadLong(s.substr(colon + 1, at - colon - 1), 1, &pauseFrame_) ||
+        !ReadLong(s.substr(at + 1), 1, &pauseTicks_)) {
+      *error = "SINKHOLE_TEST_PAUSE needs background:FRAME@PASSES or minimise:FRAME@PASSES, not '" + std::string(s) + "'";
+      return false;
+    }
+    pauseByWindow_ = how == "minimise";
+  }
   return true;
 }
 
 void TestHooks::Install(engine::Player& player, engine::Resources& resources) {
   if (loadDelayMs_ > 0) resources.SetWorkerDelayForTesting(std::chrono::milliseconds(loadDelayMs_));
+  if (pauseFrame_ > 0 && SDL_InitSubSystem(SDL_INIT_EVENTS) == 0) {
+    auto push = [this](bool pause) {
+      SDL_Event e{};
+      if (pauseByWindow_) {
+        e.type = SDL_WINDOWEVENT;
+        e.window.event = pause ? SDL_WINDOWEVENT_MINIMIZED : SDL_WINDOWEVENT_RESTORED;
+      } else {
+        e.type = pause ? SDL_APP_WILLENTERBACKGROUND : SDL_APP_DIDENTERFOREGROUND;
+      }
+      SDL_PushEvent(&e);
+    };
+    player.loop().AddHook(engine::FrameStage::Animation, [this, push](float) {
+      if (engine::Time::frameCount == pauseFrame_) push(true);
+    });
+    player.SetPausedTick([this, push] {
+      if (++pausedFor_ == pauseTicks_) push(false);
+    });
+  }
   if (throwKind_.empty()) return;
   if (throwKind_ == "system") {
     // Every new stage's scheduler gets one more system, last in the schedule.

@@ -7,6 +7,11 @@
 //                                   KIND "system" (a game system's update), "behaviour" (a
 //                                   scene behaviour's Update) or "routine" (a routine's step,
 //                                   once: the routine ends)
+//   SINKHOLE_TEST_PAUSE=HOW:F@N     after frame F the application is paused through SDL events
+//                                   pushed as the platform sends them, and resumed after N passes
+//                                   of the driver's loop spent paused (600: 10 s of fixed frames).
+//                                   HOW "background" (enter background / foreground: every touch
+//                                   is cancelled) or "minimise" (the window's minimise / restore)
 #pragma once
 
 #include <memory>
@@ -30,6 +35,10 @@ class TestHooks {
   int loadDelayMs_ = 0;
   std::string throwKind_;
   long throwFrame_ = 0;
+  long pauseFrame_ = 0;
+  long pauseTicks_ = 0;
+  long pausedFor_ = 0;
+  bool pauseByWindow_ = false;
   const void* lastMaster_ = nullptr;
 };
 

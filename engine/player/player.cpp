@@ -105,6 +105,42 @@ bool Player::Open(const PlayerSettings& s, std::string* error) {
   return true;
 }
 
+bool Player::PumpEvents() {
+  if (!SDL_WasInit(SDL_INIT_EVENTS)) return true;
+  bool keepRunning = true;
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) {
+    switch (e.type) {
+      case SDL_QUIT:
+        keepRunning = false;
+        break;
+      case SDL_KEYDOWN:
+        if (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK) keepRunning = false;
+        break;
+      case SDL_APP_WILLENTERBACKGROUND:
+      case SDL_APP_DIDENTERBACKGROUND:
+        backgrounded_ = true;
+        input_.HandleEvent(e);  // every finger cancelled, every button let go
+        break;
+      case SDL_APP_WILLENTERFOREGROUND:
+      case SDL_APP_DIDENTERFOREGROUND:
+        backgrounded_ = false;
+        break;
+      case SDL_WINDOWEVENT:
+        if (e.window.event == SDL_WINDOWEVENT_CLOSE) keepRunning = false;
+        else if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) UpdateSize();
+        else if (e.window.event == SDL_WINDOWEVENT_MINIMIZED) minimised_ = true;
+        else if (e.window.event == SDL_WINDOWEVENT_RESTORED) minimised_ = false;
+        else input_.HandleEvent(e);
+        break;
+      default:
+        input_.HandleEvent(e);
+    }
+    runtime().SetPaused(backgrounded_ || minimised_);
+  }
+  return keepRunning;
+}
+
 void Player::UpdateSize() {
   int ww = width_, wh = height_;
   if (window_) {

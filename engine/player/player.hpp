@@ -64,6 +64,17 @@ class Player {
   // Writes the frame last drawn as a PNG; false with `error` set when not drawing or not written.
   bool WriteScreenshot(const std::string& path, std::string* error);
 
+  // Handles the platform's pending events: the quit and close requests, resizes, the
+  // application's pause and resume (SDL's background and foreground events, minimise and
+  // restore, which set Runtime::paused), and the input's events. False when the run should end.
+  // Without SDL's event subsystem there is nothing to handle.
+  bool PumpEvents();
+  // Called once per pass of a driver's loop while the application is paused, no frame running.
+  void SetPausedTick(std::function<void()> tick) { pausedTick_ = std::move(tick); }
+  void PausedTick() {
+    if (pausedTick_) pausedTick_();
+  }
+
   // Ends the run after the current frame (for the game and its bot).
   void RequestQuit() { quit_ = true; }
   bool quitRequested() const { return quit_; }
@@ -79,8 +90,11 @@ class Player {
   std::unique_ptr<GlWindow> window_;
   std::unique_ptr<GlRenderer> renderer_;  // after the window: freed while its context lives
   std::function<bool()> drawThisFrame_;
+  std::function<void()> pausedTick_;
   int width_ = 540, height_ = 960;
   bool quit_ = false;
+  bool backgrounded_ = false;  // the two reasons for a pause, either one holds it
+  bool minimised_ = false;
 };
 
 }  // namespace engine

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace engine {
 
@@ -9,6 +10,9 @@ struct RunSettings {
   int frames = 0;               // 0: until the window closes (windowed) or the game quits
   std::string screenshotPath;   // empty: no picture
   int screenshotFrame = 0;      // 1-based; 0: the last frame
+  // A replay's frame times, one per frame: the run plays that many frames at these times
+  // instead of the driver's own (fixed or measured). Null: the driver's own, as long as it runs.
+  const std::vector<float>* frameTimes = nullptr;
 };
 
 // Exit codes of a run.

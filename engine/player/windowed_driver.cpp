@@ -15,30 +15,6 @@ namespace {
 
 constexpr double kMaxFrameTime = 0.1;  // a stall (a dragged window, a debugger) is not a leap
 
-// Handles the window's own events and hands the rest to the input; false when the run should end.
-bool PumpEvents(Player& player) {
-  bool keepRunning = true;
-  SDL_Event e;
-  while (SDL_PollEvent(&e)) {
-    switch (e.type) {
-      case SDL_QUIT:
-        keepRunning = false;
-        break;
-      case SDL_KEYDOWN:
-        if (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK) keepRunning = false;
-        break;
-      case SDL_WINDOWEVENT:
-        if (e.window.event == SDL_WINDOWEVENT_CLOSE) keepRunning = false;
-        else if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) player.UpdateSize();
-        else player.input().HandleEvent(e);
-        break;
-      default:
-        player.input().HandleEvent(e);
-    }
-  }
-  return keepRunning;
-}
-
 }  // namespace
 
 int RunWindowed(Player& player, const RunSettings& run) {
@@ -50,8 +26,19 @@ int RunWindowed(Player& player, const RunSettings& run) {
   float deltaTime = 1.0f / static_cast<float>(std::max(Time::targetFrameRate, 1));
   int frame = 0;
   bool ok = true;
-  while ((run.frames == 0 || frame < run.frames) && !player.quitRequested()) {
-    if (!PumpEvents(player)) break;
+  const int lastFrame = run.frameTimes ? static_cast<int>(run.frameTimes->size()) : 0;
+  while ((run.frames == 0 || frame < run.frames) && (!run.frameTimes || frame < lastFrame) && !player.quitRequested()) {
+    if (!player.PumpEvents()) break;
+    if (player.runtime().paused()) {
+      // Minimised or in the background: no frame, no drawing; the time spent here is no
+      // frame's time.
+      player.PausedTick();
+      SDL_WaitEventTimeout(nullptr, 100);
+      last = deadline = now();
+      continue;
+    }
+    // A replay plays each frame at its recorded time; the pacing below still follows the clock.
+    if (run.frameTimes) deltaTime = (*run.frameTimes)[static_cast<std::size_t>(frame)];
     player.loop().Frame(deltaTime);
     ++frame;
     ok = shot.AfterFrame(player, frame) && ok;  // before the swap: the back buffer holds it

@@ -6,6 +6,7 @@
 
 #include "engine/core/time.hpp"
 #include "engine/scene/fault.hpp"
+#include "engine/scene/scene.hpp"
 #include "engine/scene/scene_behaviour.hpp"
 
 namespace engine {
@@ -143,6 +144,16 @@ void Runtime::FreeDestroyed() {
     }
     destroyedBehaviours_.clear();
   }
+}
+
+void Runtime::SetPaused(bool paused) {
+  if (paused_ == paused) return;
+  paused_ = paused;
+  // A snapshot: a behaviour that hears it may make or end others. Objects are freed at the end
+  // of a frame, never during this call.
+  const std::vector<SceneBehaviour*> live = scenes_->FindBehaviours<SceneBehaviour>();
+  for (SceneBehaviour* b : live)
+    if (b->isActiveAndEnabled()) fault::Guard(*b, "OnApplicationPause", [&] { b->OnApplicationPause(paused); });
 }
 
 }  // namespace engine

@@ -33,6 +33,11 @@ class Runtime {
   void StartPending();     // Start for behaviours that became live since the last call
   void UpdateBehaviours(); // Update of every live behaviour that has one, in the order they became live
   void EndOfFrame();       // background loads applied, destroyed objects freed
+
+  // The application's pause. The drivers run no frame while it holds; a change is told to every
+  // live behaviour (OnApplicationPause), each call guarded like the other callbacks.
+  bool paused() const { return paused_; }
+  void SetPaused(bool paused);
   // Frees the objects and behaviours destroyed since the last call (OnDestroy for awoken ones).
   // Only what was destroyed is visited: the cost follows the destroyed, not the scene's size.
   void FreeDestroyed();
@@ -79,6 +84,7 @@ class Runtime {
   std::vector<SceneBehaviour*> destroyedBehaviours_;
   std::unordered_map<std::type_index, void*> services_;
   Runtime* previous_ = nullptr;
+  bool paused_ = false;
 };
 
 }  // namespace engine

@@ -45,6 +45,9 @@ class SceneBehaviour {
   virtual void Update() {}
   virtual void OnDisable() {}
   virtual void OnDestroy() {}
+  // The application was paused (sent to the background, minimised: true) or resumed (false).
+  // While it is paused no frame runs, so no game time passes.
+  virtual void OnApplicationPause(bool /*paused*/) {}
 
   // Physics callbacks, after a step and before the updates.
   virtual void OnTriggerEnter(Collider& /*other*/) {}

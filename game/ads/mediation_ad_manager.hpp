@@ -32,7 +32,7 @@ class MediationAdManager : public engine::Behaviour<MediationAdManager> {
   void TryShowRewardedVideo();
   void TryShowInterstitial();
   // The application was paused (true) or resumed (false): passed on to the SDK.
-  void OnApplicationPause(bool paused);
+  void OnApplicationPause(bool paused) override;
 
   // Whether Init subscribed the handlers.
   bool eventsRegistered() const { return sdk_ != nullptr; }

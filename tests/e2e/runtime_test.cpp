@@ -1,6 +1,7 @@
 // The runtime through the built executable: faults thrown on purpose (a game system, a scene
 // behaviour, a routine) are logged once and the bot still plays its stages to the end; a late
-// resource worker changes nothing in a seeded run's trace.
+// resource worker changes nothing in a seeded run's trace; a stage paused through SDL's events
+// goes on exactly where it stopped.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -54,12 +55,43 @@ TEST(RuntimeTest, ALateResourceWorkerLeavesTheSeededTraceAsItWas) {
     traces[i] = Slurp(trace);
   }
   ASSERT_FALSE(traces[0].empty());
-  EXPECT_EQ(traces[0], traces[1]);
+  EXPECT_TRUE(traces[0] == traces[1]) << "the traces differ";
   EXPECT_NE(traces[0].find("\"onGameStarted\""), std::string::npos);
 }
 
+TEST(RuntimeTest, AStagePausedForTenSecondsEndsAtTheSameFrameAsOneNeverPaused) {
+  TempDir dir;
+  auto play = [&](const std::string& name, const std::vector<std::string>& env) {
+    const std::string trace = dir / (name + ".jsonl");
+    const RunResult run = RunSinkhole({"--headless", "--autoplay", "--stages", "1", "--seed", "1", "--store",
+                                       dir / (name + ".db"), "--trace", trace},
+                                      nullptr, env);
+    EXPECT_EQ(run.exitCode, 0) << run.errors;
+    EXPECT_EQ(StageLines(run.lines).size(), 1u) << name;
+    return std::make_pair(Slurp(trace), run);
+  };
+  const auto [never, plain] = play("never", {});
+  ASSERT_FALSE(never.empty());
+  // Minimised for 600 fixed frame times in the collect phase (the hole held by the bot) and in
+  // the battle: the same trace, event for event, frame for frame.
+  int n = 0;
+  for (const char* when : {"minimise:300@600", "minimise:1400@600"}) {
+    SCOPED_TRACE(when);
+    const auto [paused, run] = play("paused" + std::to_string(++n), {std::string("SINKHOLE_TEST_PAUSE=") + when});
+    EXPECT_TRUE(paused == never) << "the traces differ";
+    EXPECT_EQ(run.lines, plain.lines);
+    EXPECT_EQ(CountOf(run.errors, "OnApplicationPause (paused)"), 1) << "the ad SDK hears the pause";
+    EXPECT_EQ(CountOf(run.errors, "OnApplicationPause (resumed)"), 1);
+  }
+  // Sent to the background the same way: every touch is cancelled (a finger cannot stay down
+  // across it), and the stage still plays to its end.
+  const auto [background, run] = play("background", {"SINKHOLE_TEST_PAUSE=background:300@600"});
+  EXPECT_EQ(CountOf(run.errors, "OnApplicationPause (resumed)"), 1);
+}
+
 TEST(RuntimeTest, MalformedTestHooksAreRefused) {
-  for (const char* env : {"SINKHOLE_TEST_THROW=nothing@5", "SINKHOLE_TEST_THROW=system@", "SINKHOLE_TEST_LOAD_DELAY_MS=-3"}) {
+  for (const char* env : {"SINKHOLE_TEST_THROW=nothing@5", "SINKHOLE_TEST_THROW=system@", "SINKHOLE_TEST_LOAD_DELAY_MS=-3",
+                          "SINKHOLE_TEST_PAUSE=300@600", "SINKHOLE_TEST_PAUSE=sleep:1@1"}) {
     SCOPED_TRACE(env);
     const RunResult run = RunSinkhole({"--headless", "--frames", "1"}, nullptr, {env});
     EXPECT_EQ(run.exitCode, 2);

@@ -12,6 +12,8 @@
 #include "engine/player/headless_driver.hpp"
 #include "engine/player/player.hpp"
 #include "engine/player/windowed_driver.hpp"
+#include "engine/scene/scene.hpp"
+#include "engine/scene/scene_object.hpp"
 #include "engine/ui/screen.hpp"
 
 namespace engine {
@@ -122,6 +124,63 @@ TEST_F(DriversTest, ScreenSizeFollowsTheWindow) {
   EXPECT_EQ(Screen::width(), 100);
   EXPECT_EQ(Screen::height(), 50);
   EXPECT_EQ(player->width(), 100);
+}
+
+// Notes what it hears: updates and pause notifications.
+struct PauseListener : Behaviour<PauseListener> {
+  std::vector<bool>* heard = nullptr;
+  int* updates = nullptr;
+  void Update() override { ++*updates; }
+  void OnApplicationPause(bool paused) override { heard->push_back(paused); }
+};
+
+TEST_F(DriversTest, APauseStopsTheFramesUntilTheResumeAndLiveBehavioursHearBoth) {
+  auto windowEvent = [](Uint8 what) {
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = what;
+    SDL_PushEvent(&e);
+  };
+  struct Case {
+    const char* name;
+    std::function<void()> pause, resume;
+  };
+  const Case cases[] = {
+      {"background",
+       [] { Push(SDL_APP_WILLENTERBACKGROUND); Push(SDL_APP_DIDENTERBACKGROUND); },
+       [] { Push(SDL_APP_WILLENTERFOREGROUND); Push(SDL_APP_DIDENTERFOREGROUND); }},
+      {"minimise", [&] { windowEvent(SDL_WINDOWEVENT_MINIMIZED); }, [&] { windowEvent(SDL_WINDOWEVENT_RESTORED); }},
+  };
+  for (const bool windowed : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (windowed ? " windowed" : " headless"));
+      Open(windowed);
+      std::vector<bool> heard, unheard;
+      int updates = 0, idleUpdates = 0, pausedPasses = 0;
+      Scene* scene = player->runtime().scenes().CreateScene("S");
+      auto* live = scene->CreateObject("live")->AddBehaviour<PauseListener>();
+      live->heard = &heard;
+      live->updates = &updates;
+      SceneObject* idle = scene->CreateObject("idle");
+      auto* off = idle->AddBehaviour<PauseListener>();
+      off->heard = &unheard;
+      off->updates = &idleUpdates;
+      idle->SetActive(false);
+      AtFrame(2, c.pause);
+      player->SetPausedTick([&] {
+        if (++pausedPasses == 5) c.resume();
+      });
+      RunSettings run;
+      run.frames = 4;
+      EXPECT_EQ(windowed ? RunWindowed(*player, run) : RunHeadless(*player, run), kRunOk);
+      EXPECT_EQ(times.size(), 4u);
+      EXPECT_EQ(pausedPasses, 5) << "no frame ran while paused";
+      EXPECT_EQ(updates, 4);
+      EXPECT_EQ(heard, (std::vector<bool>{true, false}));
+      EXPECT_TRUE(unheard.empty()) << "an inactive behaviour hears nothing";
+      EXPECT_FALSE(player->runtime().paused());
+    }
+  }
 }
 
 TEST_F(DriversTest, HeadlessRunsFixedFramesWithoutAWindow) {
