@@ -12,6 +12,7 @@
 #include "app/autoplay_stage_report.hpp"
 #include "app/frame_stats.hpp"
 #include "app/options.hpp"
+#include "app/record_replay.hpp"
 #include "app/store_notices.hpp"
 #include "app/test_hooks.hpp"
 #include "app/test_scene.hpp"
@@ -36,7 +37,12 @@ constexpr int kExitBadUsage = 2;
 // The store lives for the whole run. An explicit --store that cannot be opened stops the run
 // (nothing would be saved where the user asked); the default place failing only warns. The
 // store has logged why it failed, so these lines only say what follows from it.
-bool OpenStore(const sinkhole_app::Options& o, engine::KeyValueStore* store) {
+bool OpenStore(const sinkhole_app::Options& o, engine::KeyValueStore* store, sinkhole_app::RecordReplay& rr) {
+  if (rr.replay()) {  // never the player's own save
+    if (store->Open(rr.ReplayStorePath(o))) return true;
+    std::fprintf(stderr, "sinkhole: stopping: the replay's store cannot be opened\n");
+    return false;
+  }
   if (!o.storePath.empty()) {
     if (store->Open(o.storePath)) return true;
     std::fprintf(stderr, "sinkhole: stopping: the store given with --store cannot be opened\n");
@@ -93,6 +99,18 @@ int main(int argc, char** argv) {
     return kExitBadUsage;
   }
 
+  const std::filesystem::path dataRoot =
+      o.dataPath.empty() ? content::stage::DefaultDataRoot() : std::filesystem::path(o.dataPath);
+  sinkhole_app::RecordReplay recordReplay;
+  if (!recordReplay.LoadReplay(o, dataRoot, &error)) {
+    std::fprintf(stderr, "sinkhole: %s\n", error.c_str());
+    return engine::kRunFailed;
+  }
+  if (const sinkhole_app::Recording* r = recordReplay.replay()) {
+    o.seed = r->seed;
+    o.width = r->width;
+    o.height = r->height;
+  }
   // Without --seed every run differs; the seed is logged so that one can be played again.
   const std::uint64_t seed = o.seed ? *o.seed : (std::uint64_t{std::random_device{}()} << 32) ^ std::random_device{}();
   engine::random::Seed(seed);
@@ -110,7 +128,11 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "sinkhole: %s\n", error.c_str());
     return engine::kRunFailed;
   }
-  if (!OpenStore(o, &store)) return engine::kRunFailed;
+  if (!OpenStore(o, &store, recordReplay)) return engine::kRunFailed;
+  if (!recordReplay.PrepareReplayStore(store, &error)) {
+    std::fprintf(stderr, "sinkhole: %s\n", error.c_str());
+    return engine::kRunFailed;
+  }
   player.runtime().SetService<engine::KeyValueStore>(&store);
   player.runtime().SetService<engine::Resources>(&resources);
   sinkhole_app::FrameStats stats;
@@ -123,8 +145,6 @@ int main(int argc, char** argv) {
     sinkhole_app::BuildTestScene(player);
   } else {
     // Bad content stops the run here, with the file and the field that are wrong.
-    const std::filesystem::path dataRoot =
-        o.dataPath.empty() ? content::stage::DefaultDataRoot() : std::filesystem::path(o.dataPath);
     std::shared_ptr<const content::stage::GameData> data = content::stage::LoadGameData(dataRoot, &error);
     if (!data) {
       std::fprintf(stderr, "sinkhole: %s\n", error.c_str());
@@ -142,6 +162,11 @@ int main(int argc, char** argv) {
   testHooks.Install(player, resources);
   sinkhole_app::Autoplay bot(player, *sinkhole_app::ParseAutoplayProfile(o.autoplayProfile), o.seed.value_or(0));
   if (o.autoplay) bot.Install();
+  // After the bot: a recording keeps what it pushes too.
+  if (!recordReplay.Install(player, o, seed, dataRoot, store, &error)) {
+    std::fprintf(stderr, "sinkhole: %s\n", error.c_str());
+    return engine::kRunFailed;
+  }
   sinkhole_app::StageReport report(player, o.stages);
   if (!o.statsPath.empty() && !report.WriteStatsTo(o.statsPath, &error)) {
     std::fprintf(stderr, "sinkhole: %s\n", error.c_str());
@@ -153,6 +178,7 @@ int main(int argc, char** argv) {
   run.frames = o.frames;
   run.screenshotPath = o.screenshotPath;
   run.screenshotFrame = o.screenshotFrame;
+  run.frameTimes = recordReplay.frameTimes();
   const int code = o.headless ? engine::RunHeadless(player, run) : engine::RunWindowed(player, run);
   if (o.bench) stats.Print(stdout);
   player.runtime().SetService<engine::Resources>(nullptr);

@@ -57,6 +57,7 @@ bool ApplySize(Options& o, std::string_view v, std::string* error) {
   }
   o.width = w;
   o.height = h;
+  o.sizeGiven = true;
   return true;
 }
 
@@ -110,6 +111,12 @@ const std::vector<OptionSpec>& OptionTable() {
        [](Options& o, std::string_view, std::string*) { return o.mute = true; }},
       {"--data", "PATH", "the game's data folder (default: $SINKHOLE_DATA_DIR, else content/data)",
        Path(&Options::dataPath, "--data")},
+      {"--record", "PATH", "write a recording of this run (seed, data, size, every input event) to PATH",
+       Path(&Options::recordPath, "--record")},
+      {"--replay", "PATH", "play a recording back frame for frame (headless or in a window)",
+       Path(&Options::replayPath, "--replay")},
+      {"--replay-anyway", nullptr, "replay even when the recording was made by another program or data",
+       [](Options& o, std::string_view, std::string*) { return o.replayAnyway = true; }},
       {"--test-scene", nullptr, "show the engine's test scene instead of the game",
        [](Options& o, std::string_view, std::string*) { return o.testScene = true; }},
   };
@@ -157,9 +164,22 @@ bool ParseOptions(int argc, const char* const* argv, Options* out, std::string* 
     *out = o;
     return true;
   }
+  if (!o.replayPath.empty()) {
+    // The recording holds the seed, the size and the input: nothing may stand in for them.
+    const char* clash = !o.recordPath.empty() ? "--record" : o.autoplay ? "--autoplay" : o.seed ? "--seed"
+                        : o.sizeGiven ? "--size" : o.testScene ? "--test-scene" : nullptr;
+    if (clash) {
+      *error = std::string("--replay takes the seed, the size and the input from the recording: it cannot be "
+                           "combined with ") + clash;
+      return false;
+    }
+  } else if (o.replayAnyway) {
+    *error = "--replay-anyway needs --replay PATH";
+    return false;
+  }
   // A headless run has no window to close: it needs an end, a frame count or a number of stage
-  // ends that the bot will reach (nobody else can play it).
-  if (o.headless && o.frames == 0 && (o.stages == 0 || !o.autoplay)) {
+  // ends that the bot will reach (nobody else can play it); a replay ends with its recording.
+  if (o.headless && o.frames == 0 && o.replayPath.empty() && (o.stages == 0 || !o.autoplay)) {
     *error = o.stages > 0 ? "--headless --stages N needs --autoplay (or --frames N)" : "--headless needs --frames N";
     return false;
   }

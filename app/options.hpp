@@ -31,6 +31,10 @@ struct Options {
   bool bench = false;                   // print the frame-time statistics per phase at the end
   bool mute = false;                    // no sound effects
   std::string dataPath;                 // the game's data folder; empty: content/data
+  std::string recordPath;               // write a recording of this run; empty: none
+  std::string replayPath;               // play a recording back; empty: none
+  bool replayAnyway = false;            // replay even if the program or the data differ
+  bool sizeGiven = false;               // --size was on the command line
 };
 
 struct OptionSpec {

@@ -50,6 +50,7 @@ void Input::Install(FrameLoop& loop) {
 void Input::Update(float deltaTime) {
   clock_ += deltaTime;
   for (const Source& s : sources_) s(*this);
+  if (observer_) observer_(queue_);
 
   // Last frame's ended touches leave; the rest rest until an event of this frame moves them.
   std::size_t kept = 0;

@@ -81,6 +81,14 @@ class Input {
   using Source = std::function<void(Input&)>;
   void AddSource(Source source) { sources_.push_back(std::move(source)); }
 
+  // Sees each frame's new events in arrival order (the platform's, then the sources'), after the
+  // sources ran and before any is applied: what a recording keeps. Null: none.
+  using Observer = std::function<void(const std::vector<PointerEvent>& events)>;
+  void SetObserver(Observer observer) { observer_ = std::move(observer); }
+  // Off: HandleEvent drops the platform's pointer and focus events (a replay feeds the recorded
+  // ones through a source instead). On by default.
+  void SetPlatformEvents(bool enabled) { platformEvents_ = enabled; }
+
   // The per-frame step: drops touches that ended last frame, applies the queued events.
   void Update(float deltaTime);
   // Runs Update at `loop`'s Input stage.
@@ -104,6 +112,8 @@ class Input {
   std::vector<PointerEvent> events_;
   std::vector<std::int64_t> fingersWaiting_;
   std::vector<Source> sources_;
+  Observer observer_;
+  bool platformEvents_ = true;
   std::vector<Touch> touches_;
   std::vector<std::int64_t> platformIds_;  // parallel to touches_
   std::array<bool, kMouseButtons> held_{};

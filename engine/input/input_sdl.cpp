@@ -27,6 +27,17 @@ std::int64_t FingerKey(SDL_TouchID device, SDL_FingerID finger) {
 }  // namespace
 
 bool Input::HandleEvent(const SDL_Event& event) {
+  if (!platformEvents_) {
+    switch (event.type) {
+      case SDL_MOUSEBUTTONDOWN: case SDL_MOUSEBUTTONUP: case SDL_MOUSEMOTION:
+      case SDL_FINGERDOWN: case SDL_FINGERUP: case SDL_FINGERMOTION: case SDL_APP_WILLENTERBACKGROUND:
+        return true;  // replaced by the replay's events
+      case SDL_WINDOWEVENT:
+        return event.window.event == SDL_WINDOWEVENT_FOCUS_LOST;
+      default:
+        return false;
+    }
+  }
   switch (event.type) {
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
