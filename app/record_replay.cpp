@@ -68,10 +68,12 @@ bool RecordReplay::Install(engine::Player& player, const Options& o, std::uint64
   engine::Input& input = player.input();
   if (replay_) {
     input.SetPlatformEvents(false);
-    input.AddSource([this](engine::Input& in) {
+    input.AddSource([this, &player](engine::Input& in) {
       const std::int64_t frame = engine::Time::frameCount;
       if (frame < 1 || frame > static_cast<std::int64_t>(replay_->frames.size())) return;
-      for (const engine::PointerEvent& e : replay_->frames[static_cast<std::size_t>(frame - 1)].events) in.Push(e);
+      const RecordedFrame& f = replay_->frames[static_cast<std::size_t>(frame - 1)];
+      if (f.width > 0) player.SetSize(f.width, f.height);  // before anything of the frame reads it
+      for (const engine::PointerEvent& e : f.events) in.Push(e);
     });
     return true;
   }
@@ -87,8 +89,8 @@ bool RecordReplay::Install(engine::Player& player, const Options& o, std::uint64
     if (saved.status == engine::KeyValueStore::ReadStatus::Found) header.save = saved.value;
   }
   if (!writer_.Open(o.recordPath, header, error)) return false;
-  input.SetObserver([this](const std::vector<engine::PointerEvent>& events) {
-    writer_.WriteFrame(engine::Time::frameCount, engine::Time::deltaTime, events);
+  input.SetObserver([this, &player](const std::vector<engine::PointerEvent>& events) {
+    writer_.WriteFrame(engine::Time::frameCount, engine::Time::deltaTime, player.width(), player.height(), events);
   });
   return true;
 }

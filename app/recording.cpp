@@ -152,6 +152,11 @@ std::optional<Recording> ReadRecording(const std::filesystem::path& path, std::s
         return fail("frame " + std::to_string(frame) + " where frame " + std::to_string(r.frames.size() + 1) + " was due");
       if (!Float(w[2], 1.0f, &dt) || dt <= 0.0f) return fail("a frame time must be above 0 and at most 1 s");
       r.frames.push_back(RecordedFrame{frame, dt, {}});
+    } else if (key == "s") {
+      if (r.frames.empty()) return fail("a resize before the first frame");
+      RecordedFrame& f = r.frames.back();
+      if (w.size() != 3 || !Integer(w[1], 1, 16384, &f.width) || !Integer(w[2], 1, 16384, &f.height))
+        return fail("a resize needs two whole numbers from 1 to 16384");
     } else if (key == "e") {
       if (r.frames.empty()) return fail("an event before the first frame");
       if (r.frames.back().events.size() >= kMaxEventsPerFrame)
@@ -210,6 +215,8 @@ bool RecordingWriter::Open(const std::filesystem::path& path, const Recording& h
   std::string head = std::string(kMagic) + "\nversion " + h.version + "\ndata " + h.dataHash + "\nseed " +
                      std::to_string(h.seed) + "\nsize " + std::to_string(h.width) + " " + std::to_string(h.height) +
                      "\nsave " + (h.save && h.save->find('\n') == std::string::npos ? *h.save : std::string("-")) + "\n";
+  width_ = h.width;
+  height_ = h.height;
   if (std::fputs(head.c_str(), file_) < 0 || std::fflush(file_) != 0) {
     *error = "cannot write the recording '" + path.string() + "': " + std::strerror(errno);
     return false;
@@ -217,11 +224,17 @@ bool RecordingWriter::Open(const std::filesystem::path& path, const Recording& h
   return true;
 }
 
-void RecordingWriter::WriteFrame(std::int64_t frame, float deltaTime, const std::vector<engine::PointerEvent>& events) {
+void RecordingWriter::WriteFrame(std::int64_t frame, float deltaTime, int width, int height,
+                                 const std::vector<engine::PointerEvent>& events) {
   if (!file_ || failed_) return;
   using engine::PointerEvent;
   line_.clear();
   line_ += "f " + std::to_string(frame) + " " + FloatText(deltaTime) + "\n";
+  if (width != width_ || height != height_) {
+    line_ += "s " + std::to_string(width) + " " + std::to_string(height) + "\n";
+    width_ = width;
+    height_ = height;
+  }
   for (const PointerEvent& e : events) {
     line_ += "e ";
     line_ += e.device == PointerEvent::Device::Mouse ? "m " : "f ";

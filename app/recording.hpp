@@ -8,6 +8,7 @@
 //   size 540 960                         the window (or headless screen) size in pixels
 //   save {"stageLevel":1,...}            the save record at the start ("save -": none)
 //   f 1 0x1.111112p-6                    frame 1 and its frame time (exact, in hex)
+//   s 600 900                            the window was resized: its size from this frame on
 //   e m d 0 0x1.0ep+8 0x1.f4p+8          an input event of that frame: mouse/finger,
 //   ...                                  down/move/up/cancel, button or finger id, x, y
 //
@@ -30,6 +31,7 @@ namespace sinkhole_app {
 struct RecordedFrame {
   std::int64_t frame = 0;
   float deltaTime = 0.0f;
+  int width = 0, height = 0;  // the screen's new size from this frame on; 0: unchanged
   std::vector<engine::PointerEvent> events;
 };
 
@@ -56,12 +58,16 @@ class RecordingWriter {
   // Creates the file and writes the header; false with `error` set when it cannot.
   bool Open(const std::filesystem::path& path, const Recording& header, std::string* error);
   // One frame's time and input events, flushed at once.
-  void WriteFrame(std::int64_t frame, float deltaTime, const std::vector<engine::PointerEvent>& events);
+  // `width` and `height` are the screen's size in this frame: a change from the last frame's
+  // (or the header's) is written as a resize.
+  void WriteFrame(std::int64_t frame, float deltaTime, int width, int height,
+                  const std::vector<engine::PointerEvent>& events);
   bool isOpen() const { return file_ != nullptr; }
 
  private:
   std::FILE* file_ = nullptr;
   std::string line_;  // reused for every frame
+  int width_ = 0, height_ = 0;  // the size last written
   bool failed_ = false;
 };
 

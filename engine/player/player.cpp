@@ -141,6 +141,14 @@ bool Player::PumpEvents() {
   return keepRunning;
 }
 
+void Player::SetSize(int width, int height) {
+  if (window_) SDL_SetWindowSize(window_->window(), width, height);
+  width_ = width;
+  height_ = height;
+  input_.SetWindowSize(width, height, width, height);
+  Screen::SetSize(width, height);
+}
+
 void Player::UpdateSize() {
   int ww = width_, wh = height_;
   if (window_) {

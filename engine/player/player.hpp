@@ -57,6 +57,9 @@ class Player {
   void SetDrawFilter(std::function<bool()> drawThisFrame) { drawThisFrame_ = std::move(drawThisFrame); }
   // Re-reads the window's drawable size into Screen and the input (after a resize).
   void UpdateSize();
+  // Takes `width` x `height` drawable pixels as the screen's size from now on (a replay's
+  // recorded resize; a window is asked to follow, best effort).
+  void SetSize(int width, int height);
   // Draws the current state now (as the Render stage does).
   void Draw();
   // The frame last drawn, RGBA, top row first; empty when nothing draws.

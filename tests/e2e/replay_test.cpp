@@ -81,6 +81,29 @@ TEST(ReplayTest, ARecordingWhoseRunWasKilledReplaysUpToWhereItEnds) {
   EXPECT_TRUE(upTo(got) == upTo(want)) << "the replay differs from the run it recorded";
 }
 
+TEST(ReplayTest, ARecordedResizeIsReplayedAtItsFrame) {
+  TempDir dir;
+  const std::string recording = dir / "run.rec";
+  ASSERT_EQ(RunSinkhole({"--headless", "--autoplay", "--frames", "300", "--seed", "6", "--store", dir / "p.db",
+                         "--record", recording}).exitCode, 0);
+  // A window resized in frame 20, as a windowed run records it.
+  std::string text = Slurp(recording);
+  const std::size_t at = text.find("\n", text.find("\nf 20 ") + 1) + 1;
+  text.insert(at, "s 400 700\n");
+  std::ofstream(dir / "resized.rec", std::ios::binary) << text;
+  std::string traces[3];
+  const std::string files[3] = {recording, dir / "resized.rec", dir / "resized.rec"};
+  for (int i = 0; i < 3; ++i) {
+    const std::string trace = dir / ("t" + std::to_string(i) + ".jsonl");
+    const RunResult run = RunSinkhole({"--headless", "--replay", files[i], "--store", dir / ("r" + std::to_string(i) + ".db"),
+                                       "--trace", trace});
+    ASSERT_EQ(run.exitCode, 0) << run.errors;
+    traces[i] = Slurp(trace);
+  }
+  EXPECT_TRUE(traces[1] == traces[2]) << "a resized replay repeats";
+  EXPECT_FALSE(traces[1] == traces[0]) << "and the resize took effect (the recorded taps land elsewhere)";
+}
+
 TEST(ReplayTest, ARecordingOfAnotherProgramOrDataOrABrokenOneIsRefused) {
   TempDir dir;
   const std::string good = dir / "good.rec";
@@ -109,6 +132,7 @@ TEST(ReplayTest, ARecordingOfAnotherProgramOrDataOrABrokenOneIsRefused) {
       {"long.rec", text + "e " + std::string(70000, 'm') + "\n", "longer than", false},
       {"frame.rec", text + "f 99 0x1p-6\n", "frame 99 where frame 6 was due", false},
       {"event.rec", text + "e m d 0 nan 1\n", "bad position", false},
+      {"resize.rec", text + "s 0 10\n", "a resize needs two whole numbers", false},
       {"dt.rec", replace("\nf 1 ", "\nf 1 -1 x"), "line 7", false},
   };
   for (const Case& c : cases) {
