@@ -4,6 +4,7 @@
 // goes on exactly where it stopped.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -74,10 +75,22 @@ TEST(RuntimeTest, AStagePausedForTenSecondsEndsAtTheSameFrameAsOneNeverPaused) {
   ASSERT_FALSE(never.empty());
   // Minimised for 600 fixed frame times in the collect phase (the hole held by the bot) and in
   // the battle: the same trace, event for event, frame for frame.
+  // The frame of the first raise of `event` in the never-paused trace.
+  auto frameOf = [&](const std::string& event) {
+    const std::size_t at = never.find("\"event\":\"" + event + "\"");
+    if (at == std::string::npos) return -1L;
+    const std::size_t line = never.rfind("{\"frame\":", at);
+    return std::stol(never.substr(line + 9));
+  };
+  const long battle = frameOf("onStartEnding");
+  const long end = std::max(frameOf("onGameCleared"), frameOf("onGameOvered"));
+  ASSERT_GT(battle, 0);
+  ASSERT_GT(end, battle + 2);
   int n = 0;
-  for (const char* when : {"minimise:300@600", "minimise:1400@600"}) {
+  for (const long frame : {battle / 2, (battle + end) / 2}) {
+    const std::string when = "minimise:" + std::to_string(frame) + "@600";
     SCOPED_TRACE(when);
-    const auto [paused, run] = play("paused" + std::to_string(++n), {std::string("SINKHOLE_TEST_PAUSE=") + when});
+    const auto [paused, run] = play("paused" + std::to_string(++n), {"SINKHOLE_TEST_PAUSE=" + when});
     EXPECT_TRUE(paused == never) << "the traces differ";
     EXPECT_EQ(run.lines, plain.lines);
     EXPECT_EQ(CountOf(run.errors, "OnApplicationPause (paused)"), 1) << "the ad SDK hears the pause";
@@ -85,7 +98,7 @@ TEST(RuntimeTest, AStagePausedForTenSecondsEndsAtTheSameFrameAsOneNeverPaused) {
   }
   // Sent to the background the same way: every touch is cancelled (a finger cannot stay down
   // across it), and the stage still plays to its end.
-  const auto [background, run] = play("background", {"SINKHOLE_TEST_PAUSE=background:300@600"});
+  const auto [background, run] = play("background", {"SINKHOLE_TEST_PAUSE=background:" + std::to_string(battle / 2) + "@600"});
   EXPECT_EQ(CountOf(run.errors, "OnApplicationPause (resumed)"), 1);
 }
 
