@@ -1,9 +1,12 @@
 // Frame statistics by phase, measured at the frame loop's stage boundaries.
 #include "app/frame_stats.hpp"
 
+#include <time.h>
+
 #include <algorithm>
 
 #include "engine/player/player.hpp"
+#include "engine/render/gl/gl_renderer.hpp"
 #include "engine/scene/scene_object.hpp"
 #include "game/collect/hole_component.hpp"
 #include "game/collect/hole_control_system.hpp"
@@ -38,6 +41,12 @@ Summary SummariseEach(const std::vector<FrameStats::Sample>& v, T FrameStats::Sa
 }
 
 AllocationReader gAllocationReader = nullptr;
+
+double ThreadCpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return double(t.tv_sec) + 1e-9 * double(t.tv_nsec);
+}
 
 }  // namespace
 
@@ -119,6 +128,20 @@ void FrameStats::Install(engine::Player& player) {
       frame_.ownAllocs = now.own - allocsAtStart_.own;
       frame_.libraryAllocs = now.libraries - allocsAtStart_.libraries;
     }
+    if (player_->framesDrawn() != drawnBefore_) {
+      drawnBefore_ = player_->framesDrawn();
+      if (const engine::RenderStats* r = player_->lastDrawStats()) {
+        frame_.drawCalls = r->drawCalls;
+        frame_.uiDrawCalls = r->uiDrawCalls;
+        frame_.instances = r->instances;
+      }
+    }
+    lastEnd_ = Clock::now();
+    lastEndCpu_ = ThreadCpuSeconds();
+    if (ends_++ == 0) {
+      firstEnd_ = lastEnd_;
+      firstEndCpu_ = lastEndCpu_;
+    }
     samples_[phase_].push_back(frame_);
   });
 }
@@ -137,6 +160,26 @@ void FrameStats::Print(std::FILE* out) const {
                                                      {"frame", SummariseEach(v, &Sample::frame)}};
     for (const auto& [name, s] : parts) std::fprintf(out, "  %s %.3f %.3f %.3f", name, s.median, s.p99, s.max);
     std::fputc('\n', out);
+  }
+  if (ends_ > 1) {
+    const double seconds = std::chrono::duration<double>(lastEnd_ - firstEnd_).count();
+    const double frames = double(ends_ - 1);
+    std::fprintf(out, "run frames %lld seconds %.3f fps %.1f main-thread-cpu-per-frame %.3f ms\n",
+                 static_cast<long long>(ends_ - 1), seconds, seconds > 0 ? frames / seconds : 0.0,
+                 1000.0 * (lastEndCpu_ - firstEndCpu_) / frames);
+  }
+  for (int p = 0; p < kPhaseCount; ++p) {
+    std::vector<Sample> drawn;
+    for (const Sample& s : samples_[p])
+      if (s.drawCalls >= 0) drawn.push_back(s);
+    if (drawn.empty()) continue;
+    const Summary draws = SummariseEach(drawn, &Sample::drawCalls), ui = SummariseEach(drawn, &Sample::uiDrawCalls),
+                  instances = SummariseEach(drawn, &Sample::instances);
+    std::fprintf(out,
+                 "render %-7s frames %5zu (per drawn frame: median max)  draw-calls %.0f %.0f  instances %.0f %.0f  "
+                 "ui-draw-calls %.0f %.0f\n",
+                 PhaseName(static_cast<Phase>(p)), drawn.size(), draws.median, draws.max, instances.median,
+                 instances.max, ui.median, ui.max);
   }
   if (!gAllocationReader) return;
   // The collect frames in which the hole was steered: in all, and at the hole's starting size

@@ -21,6 +21,7 @@
 #include <array>
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -44,6 +45,8 @@ class FrameStats {
     float frame = 0;                              // milliseconds, the whole frame
     std::size_t ownAllocs = 0, libraryAllocs = 0;  // in the frame (0 without a reader)
     float holeRadius = 0;                          // at the frame's start; 0 outside the collect phase
+    int drawCalls = -1, uiDrawCalls = -1;          // scene and UI draw calls; -1: nothing drawn
+    std::int64_t instances = 0;                    // mesh renderers drawn (after culling)
     float total() const { return systems + physics + rebuild; }
     bool steered() const { return rebuild > 0; }
   };
@@ -59,7 +62,9 @@ class FrameStats {
 
   // Adds the hooks. Call after the player is open.
   void Install(engine::Player& player);
-  // One line per phase that had frames, then (when allocations are counted) the allocation lines.
+  // One line per phase that had frames; then the run's frame rate and main-thread CPU time per
+  // frame; the draw calls of the frames drawn; and (when allocations are counted) the
+  // allocation lines.
   void Print(std::FILE* out) const;
 
   const std::vector<Sample>& samples(Phase p) const { return samples_[p]; }
@@ -75,6 +80,10 @@ class FrameStats {
   std::array<std::vector<Sample>, kPhaseCount> samples_;
   Clock::time_point frameStart_, physicsStart_, physicsEnd_;
   AllocationCounts allocsAtStart_;
+  // The run from the end of its first frame to the end of its last: wall and main-thread CPU.
+  Clock::time_point firstEnd_, lastEnd_;
+  double firstEndCpu_ = 0, lastEndCpu_ = 0;
+  std::int64_t ends_ = 0, drawnBefore_ = 0;
   Sample frame_;
   Phase phase_ = kBoot;
   double rebuildSeconds_ = 0.0;

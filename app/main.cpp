@@ -124,6 +124,8 @@ int main(int argc, char** argv) {
   settings.pictures = !o.screenshotPath.empty();
   settings.width = o.width;
   settings.height = o.height;
+  settings.headlessAudio = o.sound;
+  settings.vsync = !o.uncapped;
   if (!player.Open(settings, &error)) {
     std::fprintf(stderr, "sinkhole: %s\n", error.c_str());
     return engine::kRunFailed;
@@ -179,6 +181,7 @@ int main(int argc, char** argv) {
   run.screenshotPath = o.screenshotPath;
   run.screenshotFrame = o.screenshotFrame;
   run.frameTimes = recordReplay.frameTimes();
+  run.uncapped = o.uncapped;
   const int code = o.headless ? engine::RunHeadless(player, run) : engine::RunWindowed(player, run);
   if (o.bench) stats.Print(stdout);
   player.runtime().SetService<engine::Resources>(nullptr);

@@ -28,7 +28,9 @@ struct Options {
   std::string autoplayProfile = "expert";  // how well it plays: expert, casual or idle
   std::string statsPath;                // one JSON line per stage end; empty: none
   int stages = 0;                       // stop after this many stage ends; 0: never
-  bool bench = false;                   // print the frame-time statistics per phase at the end
+  bool bench = false;
+  bool sound = false;                   // headless: open the audio device all the same
+  bool uncapped = false;                // windowed: no vsync and no frame-rate cap                   // print the frame-time statistics per phase at the end
   bool mute = false;                    // no sound effects
   std::string dataPath;                 // the game's data folder; empty: content/data
   std::string recordPath;               // write a recording of this run; empty: none

@@ -171,6 +171,7 @@ void BM_GlFrame(benchmark::State& state) {
   state.counters["draws"] = renderer.lastFrameStats().drawCalls;
   state.counters["uiDraws"] = renderer.lastFrameStats().uiDrawCalls;
   state.counters["instances"] = double(renderer.lastFrameStats().instances);
+  state.counters["one_blit"] = renderer.resolvesIntoTarget() ? 1 : 0;  // resolved straight into the target
 }
 BENCHMARK(BM_GlFrame)->Arg(0)->Arg(4)->Unit(benchmark::kMillisecond);
 

@@ -52,15 +52,19 @@ Player::~Player() {
 }
 
 bool Player::Open(const PlayerSettings& s, std::string* error) {
-  // A headless run has nobody to listen: SDL's dummy driver plays in silence, without a sound
-  // card's complaints. A window uses the real device; without one the service stays silent and
-  // sources keep time by the engine clock.
-  if (!s.windowed) SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_DEFAULT);
+  // A headless run has nobody to listen: it opens no audio device unless asked, and then SDL's
+  // dummy driver plays in silence, without a sound card's complaints (closing any device waits
+  // for SDL's mixing thread, which made every headless exit about 70 ms late). A window uses the
+  // real device. Without a device the service stays silent and sources keep time by the engine
+  // clock.
+  AudioService::Options audio;
+  audio.openDevice = s.windowed || s.headlessAudio;
+  if (!s.windowed && s.headlessAudio) SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_DEFAULT);
   // No window to close and no event loop: Ctrl+C and a plain kill must stop a headless run as
   // they stop any command, not become SDL quit events that nobody reads. Set before the first
   // SDL subsystem starts (the audio's), which is when SDL would take the signals.
   if (!s.windowed) SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-  audio_ = std::make_unique<AudioService>(loop_.runtime());
+  audio_ = std::make_unique<AudioService>(loop_.runtime(), audio);
   width_ = s.width;
   height_ = s.height;
   Screen::SetNativeSize(s.width, s.height);
@@ -87,6 +91,7 @@ bool Player::Open(const PlayerSettings& s, std::string* error) {
     ws.width = s.width;
     ws.height = s.height;
     ws.hidden = !s.windowed;
+    ws.vsync = s.vsync;
     window_ = GlWindow::Create(ws, error);
     if (!window_) {
       if (s.windowed) *error += "; without a display, use 'xvfb-run -a' or --headless";
@@ -160,8 +165,12 @@ void Player::UpdateSize() {
 }
 
 void Player::Draw() {
-  if (renderer_) renderer_->Render(runtime(), width_, height_);
+  if (!renderer_) return;
+  renderer_->Render(runtime(), width_, height_);
+  ++framesDrawn_;
 }
+
+const RenderStats* Player::lastDrawStats() const { return renderer_ ? &renderer_->lastFrameStats() : nullptr; }
 
 std::vector<std::uint8_t> Player::ReadPixels() {
   if (!renderer_) return {};

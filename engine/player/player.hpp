@@ -20,6 +20,7 @@ class GlWindow;
 class PhysicsWorld;
 class AnimationSystem;
 class AudioService;
+struct RenderStats;
 
 struct PlayerSettings {
   bool windowed = true;   // false: headless
@@ -27,6 +28,11 @@ struct PlayerSettings {
   int width = 540;        // window size, or the headless screen and picture size
   int height = 960;
   std::string title = "sinkhole";
+  // Headless only: open the audio device too (SDL's dummy driver unless SDL_AUDIODRIVER names
+  // another). By default a headless run opens none: nobody listens, sources keep time by the
+  // engine clock all the same, and closing a device waits for SDL's mixing thread.
+  bool headlessAudio = false;
+  bool vsync = true;  // windowed only: swap in step with the display
 };
 
 class Player {
@@ -62,6 +68,9 @@ class Player {
   void SetSize(int width, int height);
   // Draws the current state now (as the Render stage does).
   void Draw();
+  // Frames drawn so far, and what the last one drew (null when nothing draws).
+  std::int64_t framesDrawn() const { return framesDrawn_; }
+  const RenderStats* lastDrawStats() const;
   // The frame last drawn, RGBA, top row first; empty when nothing draws.
   std::vector<std::uint8_t> ReadPixels();
   // Writes the frame last drawn as a PNG; false with `error` set when not drawing or not written.
@@ -98,6 +107,7 @@ class Player {
   bool quit_ = false;
   bool backgrounded_ = false;  // the two reasons for a pause, either one holds it
   bool minimised_ = false;
+  std::int64_t framesDrawn_ = 0;
 };
 
 }  // namespace engine

@@ -13,6 +13,7 @@ struct RunSettings {
   // A replay's frame times, one per frame: the run plays that many frames at these times
   // instead of the driver's own (fixed or measured). Null: the driver's own, as long as it runs.
   const std::vector<float>* frameTimes = nullptr;
+  bool uncapped = false;        // windowed: no cap at the target frame rate (to measure)
 };
 
 // Exit codes of a run.

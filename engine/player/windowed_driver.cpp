@@ -46,7 +46,7 @@ int RunWindowed(Player& player, const RunSettings& run) {
 
     // Vsync paces the swap to the display; this caps faster displays (and drivers without
     // vsync) at the target frame rate.
-    if (Time::targetFrameRate > 0) {
+    if (Time::targetFrameRate > 0 && !run.uncapped) {
       const double period = 1.0 / Time::targetFrameRate;
       deadline += period;
       const double t = now();

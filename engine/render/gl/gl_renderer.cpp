@@ -74,6 +74,14 @@ bool GlRenderer::EnsureTargets(int w, int h) {
   glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
   samples_ = std::clamp(options_.msaaSamples, 0, int(maxSamples));
   if (samples_ == 1) samples_ = 0;
+  // The target's colour format, so that the samples can be resolved straight into it.
+  GLint alphaBits = 0;
+  glBindFramebuffer(GL_FRAMEBUFFER, target_);
+  glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, target_ ? GL_COLOR_ATTACHMENT0 : GL_BACK,
+                                        GL_FRAMEBUFFER_ATTACHMENT_ALPHA_SIZE, &alphaBits);
+  const GLenum colorFormat = alphaBits > 0 ? GL_RGBA8 : GL_RGB8;
+  while (glGetError() != GL_NO_ERROR) {
+  }
   auto storage = [&](GLenum format) {
     GLuint rb = 0;
     glGenRenderbuffers(1, &rb);
@@ -81,14 +89,23 @@ bool GlRenderer::EnsureTargets(int w, int h) {
     glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples_, format, w, h);
     return rb;
   };
-  msColor_ = storage(GL_RGBA8);
+  msColor_ = storage(colorFormat);
   msDepth_ = storage(GL_DEPTH_COMPONENT24);
   glGenFramebuffers(1, &msFbo_);
   glBindFramebuffer(GL_FRAMEBUFFER, msFbo_);
   glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, msColor_);
   glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, msDepth_);
   bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-  if (ok && samples_ > 0) {
+  // One trial resolve into the target (overwritten by this frame's): the driver says whether the
+  // formats match closely enough. A single-sampled scene is always copied in one blit.
+  bool direct = samples_ == 0;
+  if (ok && !direct) {
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, msFbo_);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, target_);
+    glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    direct = glGetError() == GL_NO_ERROR;
+  }
+  if (ok && !direct) {
     glGenRenderbuffers(1, &resolveColor_);
     glBindRenderbuffer(GL_RENDERBUFFER, resolveColor_);
     glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
@@ -136,9 +153,10 @@ void GlRenderer::Render(Runtime& /*runtime: its live objects are kept in the liv
   }
 
   if (own) {
-    // Resolve the samples, then copy into the target (whose format may differ from ours).
-    const GLuint from = samples_ > 0 ? resolveFbo_ : msFbo_;
-    if (samples_ > 0) {
+    // Resolve the samples into the target; where the driver would not, resolve into our own
+    // single-sampled copy and copy that (a blit between different formats).
+    const GLuint from = resolveFbo_ ? resolveFbo_ : msFbo_;
+    if (resolveFbo_) {
       glBindFramebuffer(GL_READ_FRAMEBUFFER, msFbo_);
       glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolveFbo_);
       glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);

@@ -3,8 +3,10 @@
 //
 // Use: make a GLES 3 context current (an SDL window, or a hidden one under SDL's offscreen
 // driver), call Init once, then Render each frame into the framebuffer bound at that moment,
-// and ReadPixelsRGBA for a screenshot before swapping. The scene is drawn multisampled into
-// framebuffers of the renderer's own and resolved into the target; the UI is drawn straight
+// and ReadPixelsRGBA for a screenshot before swapping. The scene is drawn multisampled into a
+// framebuffer of the renderer's own, in the target's colour format, and resolved straight into
+// the target by one blit; only where the driver refuses that resolve (GLES 3 asks for identical
+// formats) does it go through a single-sampled copy of its own first. The UI is drawn straight
 // into the target. Destroy the renderer while its context is still current.
 #pragma once
 
@@ -58,6 +60,8 @@ class GlRenderer {
   const RenderStats& lastFrameStats() const { return stats_; }
   int meshUploads() const;  // GPU mesh uploads since Init
   int msaaSamples() const { return samples_; }  // in use (0: none)
+  // Whether the scene reaches the target in one blit (false: resolved, then copied).
+  bool resolvesIntoTarget() const { return msFbo_ != 0 && resolveFbo_ == 0; }
 
  private:
   bool EnsureTargets(int w, int h);
@@ -71,7 +75,8 @@ class GlRenderer {
   std::vector<Camera*> cameras_;  // this frame's, in depth order
   std::int64_t frame_ = 0;
   unsigned target_ = 0;  // the framebuffer drawn into
-  // Scene targets: multisampled colour and depth, and the single-sampled colour they resolve to.
+  // Scene targets: multisampled colour and depth; and, only when the driver cannot resolve them
+  // into the target, the single-sampled colour they resolve to before the copy.
   unsigned msFbo_ = 0, msColor_ = 0, msDepth_ = 0;
   unsigned resolveFbo_ = 0, resolveColor_ = 0;
   int targetW_ = 0, targetH_ = 0;

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "engine/audio/audio_service.hpp"
 #include "engine/core/log.hpp"
 #include "engine/player/gl_window.hpp"
 #include "engine/player/headless_driver.hpp"
@@ -193,6 +194,25 @@ TEST_F(DriversTest, HeadlessRunsFixedFramesWithoutAWindow) {
   ASSERT_EQ(times.size(), 7u);
   for (float t : times) EXPECT_EQ(t, kHeadlessFrameTime);
   EXPECT_EQ(Screen::width(), 64);
+  EXPECT_EQ(player->framesDrawn(), 0);
+  EXPECT_EQ(player->lastDrawStats(), nullptr);
+}
+
+// Nobody listens to a headless run, and closing a device waits for SDL's mixing thread: the
+// device opens only when asked. The service is there either way (sources keep time without it).
+TEST_F(DriversTest, HeadlessOpensTheAudioDeviceOnlyWhenAsked) {
+  for (const bool asked : {false, true}) {
+    player.reset();
+    player = std::make_unique<Player>();
+    PlayerSettings s;
+    s.windowed = false;
+    s.pictures = false;
+    s.headlessAudio = asked;
+    std::string error;
+    ASSERT_TRUE(player->Open(s, &error)) << error;
+    ASSERT_NE(player->audio(), nullptr);
+    EXPECT_EQ(player->audio()->deviceOpen(), asked) << "asked: " << asked;
+  }
 }
 
 TEST_F(DriversTest, HeadlessScreenshotIsAPngOfTheRequestedSize) {
@@ -203,6 +223,8 @@ TEST_F(DriversTest, HeadlessScreenshotIsAPngOfTheRequestedSize) {
   run.screenshotPath = path.string();
   run.screenshotFrame = 3;
   EXPECT_EQ(RunHeadless(*player, run), kRunOk);
+  EXPECT_EQ(player->framesDrawn(), 1) << "only the photographed frame is drawn";
+  ASSERT_NE(player->lastDrawStats(), nullptr);
   int w = 0, h = 0, n = 0;
   stbi_uc* pixels = stbi_load(path.c_str(), &w, &h, &n, 4);
   ASSERT_NE(pixels, nullptr) << stbi_failure_reason();

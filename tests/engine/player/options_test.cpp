@@ -54,6 +54,17 @@ TEST(OptionsTest, AutoplayedStagesEndAHeadlessRun) {
   EXPECT_EQ(o.dataPath, "/tmp/data");
 }
 
+TEST(OptionsTest, SoundAndUncappedAreOffUnlessGiven) {
+  Options o;
+  std::string error;
+  ASSERT_TRUE(Parse({"--headless", "--frames", "1"}, &o, &error)) << error;
+  EXPECT_FALSE(o.sound);
+  EXPECT_FALSE(o.uncapped);
+  ASSERT_TRUE(Parse({"--headless", "--frames", "1", "--sound", "--uncapped"}, &o, &error)) << error;
+  EXPECT_TRUE(o.sound);
+  EXPECT_TRUE(o.uncapped);
+}
+
 TEST(OptionsTest, HelpWinsOverEverythingElseValid) {
   Options o;
   std::string error;
