@@ -2,10 +2,14 @@
 // stage's one decision.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include "battle_stage.hpp"
 #include "engine/scene/scene_object.hpp"
 #include "engine/ui/button.hpp"
 #include "engine/ui/text.hpp"
+#include "game/battle/flight_path.hpp"
 #include "game/battle/spawn_effect_component.hpp"
 #include "game/ecs/entity.hpp"
 #include "game/ecs/entity_manager.hpp"
@@ -206,6 +210,44 @@ TEST(AttackRules, AFlightLandsItsFigureAtTheEndPointAndTakesItsPoints) {
   const auto lost = std::find_if(s.trace.raises.begin(), s.trace.raises.end(),
                                  [](const Trace::Raise& r) { return r.name == "onLostPoint"; });
   EXPECT_EQ(lost->args.at(0).integer, 3);
+}
+
+TEST(AttackRules, AFlightFollowsItsArcAndLandsWithinTheSpread) {
+  AttackStage s(std::vector<CharacterType>(60, kMini), {kBig});  // one release a frame
+  AttackStage::Press(s.mini);
+  float widest = 0.0f, deepest = 0.0f;  // the farthest landing points from the spread's centre
+  bool sawHighFlight = false;
+  for (int frame = 0; frame < 70; ++frame) {
+    s.Frame();
+    for (SpawnEffectComponent* flight : s.Flights()) {
+      const engine::Vec3 end = flight->endPos;
+      // The hole is at (0, 0.01, -2); flights land 5 ahead of it, 4 to either side, 2 deep.
+      EXPECT_LE(std::abs(end.x), 4.0f);
+      EXPECT_LE(std::abs(end.z - 3.0f), 2.0f);
+      widest = std::max(widest, std::abs(end.x));
+      deepest = std::max(deepest, std::abs(end.z - 3.0f));
+      const float t = flight->movementTimeCount / 0.7f;
+      const engine::Vec3 at = flight->owner->transform->position();
+      EXPECT_NEAR(glm::distance(at, battle::BezierPoint(flight->startPos, flight->middlePos, end, t)), 0.0f, 1e-4f);
+      if (t > 0.4f && t < 0.6f && at.y > 2.0f) sawHighFlight = true;  // the arc peaks at 2.5
+    }
+  }
+  EXPECT_EQ(s.Launches().size(), 60u);
+  EXPECT_TRUE(sawHighFlight) << "flights rise on their arc";
+  // Sixty uniform draws fill most of each range: x spans 4, z spans 2 either way.
+  EXPECT_GT(widest, 3.0f);
+  EXPECT_GT(deepest, 1.5f);
+}
+
+TEST(AttackRules, BothSidesEmptyInOnePassClears) {
+  AttackStage s({kMini}, {kMini});
+  AttackStage::Press(s.mini);
+  s.Frames(42);  // the only figure is in the air: the reserve is empty, the field has no player
+  ASSERT_EQ(s.Flights().size(), 1u);
+  ASSERT_TRUE(s.Figures(true).empty());
+  s.bus().onRemovedEntity(s.Figures(false).at(0)->owner);
+  s.bus().onCharacterIsDeath();  // one pass finds no enemy and no player left
+  EXPECT_EQ(s.trace.Only({"onGameCleared", "onGameOvered"}), (std::vector<std::string>{"onGameCleared"}));
 }
 
 TEST(AttackRules, TheLastEnemyDyingClearsAndFlightsInTheAirLandEmpty) {

@@ -41,6 +41,37 @@ TEST_F(CameraFollow, KeepsItsAuthoredOffsetAndSettlesOneStepBackWithinTheWindow)
   EXPECT_EQ(cameraObject->transform().rotation(), rotation);  // never turned
 }
 
+TEST_F(CameraFollow, EachFrameClosesTheGapByTheShareOfTheWindowSpentSoFar) {
+  // After a step the window restarts: each frame first moves the offset by t = (time counted
+  // so far) / 0.7 s of what is left, then counts the frame. The first frame moves nothing.
+  BootAndStart();
+  Grow();
+  struct Case {
+    int frame;
+    float length;  // of the zoom-out offset after that frame; the step's target is 2
+  };
+  const Case cases[] = {{1, 0.0f}, {2, 0.0476190f}, {3, 0.1405896f}, {5, 0.4378423f}, {10, 1.3747646f}};
+  int frame = 0;
+  for (const Case& c : cases) {
+    while (frame < c.frame) {
+      master->OnUpdate(kDt);
+      ++frame;
+    }
+    EXPECT_NEAR(glm::length(system().zoomOutOffset), c.length, 1e-4f) << "frame " << c.frame;
+  }
+}
+
+TEST_F(CameraFollow, ALevelSavedWithoutTheEventIsReadWhenTheWindowEnds) {
+  BootAndStart();
+  save().scaleLevel = 1;  // no onHoleScaleLevelUp
+  for (int i = 0; i < 40; ++i) master->OnUpdate(kDt);
+  EXPECT_EQ(system().currentLevel, 0) << "inside the window the level is not read again";
+  EXPECT_EQ(glm::length(system().zoomOutOffset), 0.0f);
+  for (int i = 0; i < 100; ++i) master->OnUpdate(kDt);  // the window ends at 0.7 s
+  EXPECT_EQ(system().currentLevel, 1);
+  EXPECT_NEAR(glm::length(system().zoomOutOffset), 2.0f, 1e-4f);
+}
+
 TEST_F(CameraFollow, StartsBackedOffForTheSavedSize) {
   save().scaleLevel = 3;
   Boot();

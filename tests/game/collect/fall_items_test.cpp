@@ -92,6 +92,14 @@ TEST_F(FallItems, AFigureThatGetsAwayIsSetBackToIdleOnce) {
   master->OnUpdate(0.0f);
   EXPECT_FALSE(Item(f)->isFalling);
   EXPECT_TRUE(Animator(f)->GetNextAnimatorStateInfo().IsName("Idle"));
+  // A quick blend: 0.05 of the 1 s Idle clip, so 0.03 s into it Idle weighs 0.6, and after
+  // 0.06 s the blend is over.
+  Animator(f)->AdvanceAnimation(0.0f);  // shows the blend's start
+  Animator(f)->AdvanceAnimation(0.03f);
+  EXPECT_NEAR(Animator(f)->transitionWeight(), 0.6f, 1e-3f);
+  Animator(f)->AdvanceAnimation(0.03f);
+  EXPECT_FALSE(Animator(f)->IsInTransition());
+  EXPECT_TRUE(Animator(f)->GetCurrentAnimatorStateInfo().IsName("Idle"));
   Animator(f)->Play("Run", 0, 0.0f);  // as if something else played it since
   loop.RunFrames(3);
   master->OnUpdate(0.0f);

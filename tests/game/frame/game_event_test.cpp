@@ -128,3 +128,30 @@ TEST(GameEventTest, TheTraceSeesEveryRaiseWithItsNameAndArguments) {
   EXPECT_EQ(recorder.raises[6].args.at(0).kind, TraceArg::Kind::Float);
   EXPECT_DOUBLE_EQ(recorder.raises[6].args.at(0).number, 0.5);
 }
+
+// The names are what traces, recorded runs and their readers match on, so they are pinned here
+// as text: a name changed in the header and at every raise still fails this table. The bus is
+// its 45 events of one size in declaration order (the header's static_assert holds the size),
+// and each event's name is read from its place without naming the field.
+TEST(GameEventTest, TheBusHasItsFortyFiveEventsUnderTheirTraceNamesInOrder) {
+  const std::vector<std::string> expected = {
+      "onHoleMoved", "onGetPoint", "onLostPoint", "onHoleScaleLevelUp", "onHoleTimerLevelUp",
+      "onHolePointLevelUp", "onFinishedLimitTime", "onFallItemEnteredHole", "onFallItemReceived",
+      "onSpawnGetItemEffect", "onSpawnLevelUpEffect", "onCameraZoomOut", "onMoveStart",
+      "onAttackHitted", "onTriggerEntity", "onCollisionEntity", "onCharacterIsDeath", "onSpawnCharacter",
+      "onCharacterReachedHole", "onRemovedSpawnCharacterEffect",
+      "onGameStarted", "onFinishedCollectPhase", "onTransferPhase", "onStartEnding", "onAttackPhaseStarted",
+      "onGameCleared", "onGameOvered",
+      "onSpawnedEntity", "onRemovedEntity", "onFinishedPreload", "onRemoveGameObject",
+      "onUpdateInstancingDeltaTime", "onPlayInstancingAnimation", "onChangeSoundFXVolume", "onChangeBGMVolume",
+      "onChangeAmbientSoundVolume", "onVribrate",
+      "onEnableTounch", "onOneTouchBegin", "onOneTouchMove", "onOneTouchStayed", "onOneTouchEnded",
+      "onDoubleTouch", "onLongTouchBegin", "onOneTouchCanceled"};
+  ASSERT_EQ(expected.size(), static_cast<std::size_t>(GameEvent::kEventCount));
+  GameEvent bus;
+  const auto* bytes = reinterpret_cast<const unsigned char*>(&bus);
+  std::vector<std::string> names;
+  for (int i = 0; i < GameEvent::kEventCount; ++i)
+    names.emplace_back(reinterpret_cast<const Event<>*>(bytes + static_cast<std::size_t>(i) * sizeof(Event<>))->name());
+  EXPECT_EQ(names, expected);
+}

@@ -2,6 +2,7 @@
 // release behaviour that hands finished copies back to their pool.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 #include <utility>
@@ -94,19 +95,26 @@ TEST_F(SoundSystemTest, TheFirstRequestMakesThePoolAndPlaysItsFirstSourceAtThePo
 
 TEST_F(SoundSystemTest, RequestsForOneClipAreThrottledToOnePerTenthOfASecond) {
   struct Case {
-    float secondAfterFirst;
+    float first, second;  // scene clock of the two requests
     bool accepted;
   };
-  for (const Case c : {Case{0.05f, false}, Case{0.1f, true}, Case{0.3f, true}}) {
+  // 0.2f - 0.1f is exactly 0.1f: a request exactly the interval later is heard; one a float
+  // step earlier is not.
+  const Case cases[] = {{1.0f, 1.05f, false},
+                        {0.1f, 0.2f, true},
+                        {0.1f, std::nextafter(0.2f, 0.0f), false},
+                        {1.0f, 1.3f, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.first << " then " << c.second);
     master.reset();
     Build();
-    SpawnAt(1.0f, pop);
-    SpawnAt(1.0f + c.secondAfterFirst, pop, {7, 0, 0});
+    SpawnAt(c.first, pop);
+    SpawnAt(c.second, pop, {7, 0, 0});
     Mallow::SoundFXPool* pool = Pool(pop);
     ASSERT_NE(pool, nullptr);
-    EXPECT_FLOAT_EQ(pool->lastPlayedTime, c.accepted ? 1.0f + c.secondAfterFirst : 1.0f) << c.secondAfterFirst;
+    EXPECT_EQ(pool->lastPlayedTime, c.accepted ? c.second : c.first);
     // The model is active, so its copies are: an accepted request finds no free source.
-    EXPECT_EQ(pool->sources.size(), c.accepted ? 2u : 1u) << c.secondAfterFirst;
+    EXPECT_EQ(pool->sources.size(), c.accepted ? 2u : 1u);
     if (c.accepted) {
       EXPECT_EQ(pool->sources[1]->transform().position(), Vec3(7, 0, 0));
       EXPECT_TRUE(pool->sources[1]->isPlaying());

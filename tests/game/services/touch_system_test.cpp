@@ -126,6 +126,25 @@ TEST_F(TouchSystemTest, DoubleTapInsideTheWindowOnly) {
   }
 }
 
+TEST_F(TouchSystemTest, ATapExactlyAtTheEndOfTheWindowOpensTheNextOne) {
+  // Frames of 0.15 s: two of them sum to exactly 0.3 s (0.15f + 0.15f == 0.3f), which closes
+  // the window before that frame's touch-down is read, so that touch-down opens a new window.
+  Fingers();
+  input.Push(PointerEvent::FingerDown(1, {300, 500}));
+  EXPECT_EQ(Step(0.15f), (Log{"begin"}));
+  input.Push(PointerEvent::FingerUp(1, {300, 500}));
+  Step(0.15f);
+  EXPECT_TRUE(touch->isDoubleTapCheck) << "0.15 s in";
+  input.Push(PointerEvent::FingerDown(1, {300, 500}));
+  EXPECT_EQ(Step(0.15f), (Log{"begin"})) << "0.3 s after the first: too late";
+  EXPECT_TRUE(touch->isDoubleTapCheck);
+  EXPECT_EQ(touch->doubleTapCheckSec, 0.0f) << "a new window";
+  input.Push(PointerEvent::FingerUp(1, {300, 500}));
+  Step(0.1f);
+  input.Push(PointerEvent::FingerDown(1, {300, 500}));
+  EXPECT_EQ(Step(0.1f), (Log{"begin", "double"})) << "inside the window the second tap opened";
+}
+
 TEST_F(TouchSystemTest, AThirdQuickTapOpensANewWindow) {
   Fingers();
   for (int tap = 0; tap < 3; ++tap) {
