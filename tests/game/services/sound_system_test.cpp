@@ -114,7 +114,7 @@ TEST_F(SoundSystemTest, RequestsForOneClipAreThrottledToOnePerTenthOfASecond) {
     ASSERT_NE(pool, nullptr);
     EXPECT_EQ(pool->lastPlayedTime, c.accepted ? c.second : c.first);
     // The model is active, so its copies are: an accepted request finds no free source.
-    EXPECT_EQ(pool->sources.size(), c.accepted ? 2u : 1u);
+    ASSERT_EQ(pool->sources.size(), c.accepted ? 2u : 1u);
     if (c.accepted) {
       EXPECT_EQ(pool->sources[1]->transform().position(), Vec3(7, 0, 0));
       EXPECT_TRUE(pool->sources[1]->isPlaying());
