@@ -59,17 +59,25 @@ void main() {
 
 constexpr int kFloatsPerInstance = 20;  // model matrix, tint
 
-// Whether a bounding sphere lies at least partly inside the frustum of `viewProj`.
-bool SphereVisible(const Mat4& vp, const Vec3& c, float r) {
-  const Mat4 t = glm::transpose(vp);
-  const Vec4 planes[6] = {t[3] + t[0], t[3] - t[0], t[3] + t[1], t[3] - t[1], t[3] + t[2], t[3] - t[2]};
-  for (const Vec4& p : planes) {
-    const float len = glm::length(Vec3(p));
-    if (len < 1e-12f) continue;
-    if ((glm::dot(Vec3(p), c) + p.w) / len < -r) return false;
+// The six planes of the frustum of `viewProj`, normalised (a degenerate plane left as zero,
+// which passes everything), made once per camera and frame.
+struct Frustum {
+  Vec4 planes[6];
+  explicit Frustum(const Mat4& vp) {
+    const Mat4 t = glm::transpose(vp);
+    const Vec4 raw[6] = {t[3] + t[0], t[3] - t[0], t[3] + t[1], t[3] - t[1], t[3] + t[2], t[3] - t[2]};
+    for (int i = 0; i < 6; ++i) {
+      const float len = glm::length(Vec3(raw[i]));
+      planes[i] = len < 1e-12f ? Vec4(0.0f) : raw[i] / len;
+    }
   }
-  return true;
-}
+  // Whether a bounding sphere lies at least partly inside.
+  bool SphereVisible(const Vec3& c, float r) const {
+    for (const Vec4& p : planes)
+      if (glm::dot(Vec3(p), c) + p.w < -r) return false;
+    return true;
+  }
+};
 
 const Material& DefaultMaterial() {
   static const Material m("Lit", Vec4(1.0f));
@@ -99,6 +107,7 @@ void ScenePass::Collect(const Camera& camera, const Mat4& viewProj, const Mat4& 
   opaque_.clear();
   transparent_.clear();
   const int colorId = shader_ids::Color();
+  const Frustum frustum(viewProj);
   for (const MeshRenderer* r : MeshRenderer::liveRenderers()) {
     const SceneObject* o = r->sceneObject();
     if (!o || !(camera.cullingMask & (1u << (o->layer & 31)))) continue;
@@ -110,7 +119,7 @@ void ScenePass::Collect(const Camera& camera, const Mat4& viewProj, const Mat4& 
       const Vec3 centre = Vec3(model * Vec4(b.center, 1.0f));
       const float scale = std::max({glm::length(Vec3(model[0])), glm::length(Vec3(model[1])),
                                     glm::length(Vec3(model[2]))});
-      if (!SphereVisible(viewProj, centre, glm::length(b.extents) * scale)) continue;
+      if (!frustum.SphereVisible(centre, glm::length(b.extents) * scale)) continue;
     }
     const Material* material = r->sharedMaterial() ? r->sharedMaterial() : &DefaultMaterial();
     const auto* blockColor = r->propertyBlock().properties().Find(colorId, PropertyType::Color);
