@@ -136,9 +136,9 @@ class RatioReporter : public benchmark::ConsoleReporter {
 
 BENCHMARK(multicast_raise);
 BENCHMARK(event_raise);
-BENCHMARK(ecs_walk)->Arg(1000)->Arg(10000)->Arg(100000)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(ecs_walk_shuffled)->Arg(1000)->Arg(10000)->Arg(100000)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(plain_loop)->Arg(1000)->Arg(10000)->Arg(100000)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(ecs_walk)->Arg(1000)->Arg(10000)->Arg(100000)->Repetitions(5);
+BENCHMARK(ecs_walk_shuffled)->Arg(1000)->Arg(10000)->Arg(100000)->Repetitions(5);
+BENCHMARK(plain_loop)->Arg(1000)->Arg(10000)->Arg(100000)->Repetitions(5);
 
 // Random interleaving unless the command line says otherwise: the walks and the plain loop
 // share the machine's noise instead of each meeting its own.
