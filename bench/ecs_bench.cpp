@@ -5,8 +5,8 @@
 // then point into the component pools out of order). Also a raise of a bus event (with its
 // trace test, no observer set) against a raise of the engine's plain multicast list.
 //
-// Repetitions are interleaved at random and the end prints each walk's median against the
-// plain loop's at the same size, with the goal of at most 2.5x.
+// Repetitions are interleaved at random and, on the console, the end prints each walk's median
+// against the plain loop's at the same size, with the goal of at most 2.5x.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -146,15 +146,23 @@ int main(int argc, char** argv) {
   std::vector<char*> args(argv, argv + argc);
   std::string interleave = "--benchmark_enable_random_interleaving=true";
   bool given = false;
-  for (int i = 1; i < argc; ++i)
-    given = given || std::string(argv[i]).rfind("--benchmark_enable_random_interleaving", 0) == 0;
+  bool console = true;  // another format (JSON for make bench) gets the library's own reporter
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    given = given || a.rfind("--benchmark_enable_random_interleaving", 0) == 0;
+    if (a.rfind("--benchmark_format=", 0) == 0) console = a == "--benchmark_format=console";
+  }
   if (!given) args.push_back(interleave.data());
   int count = static_cast<int>(args.size());
   benchmark::Initialize(&count, args.data());
   if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 1;
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.PrintRatios();
+  if (!console) {
+    benchmark::RunSpecifiedBenchmarks();
+  } else {
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.PrintRatios();
+  }
   benchmark::Shutdown();
   return 0;
 }
