@@ -1,9 +1,10 @@
 // The bot's profiles, played by the built executable: the casual player collects less and more
-// slowly than the expert on the same seeds, the idle one never steers, and each stage end's
-// --stats line agrees with its stage line.
+// slowly than the expert on the same seeds, the idle one never steers, each stage end's --stats
+// line agrees with its stage line, and every profile plays only through its input.
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <iterator>
 #include <nlohmann/json.hpp>
 
 #include "tests/e2e/sinkhole_run.hpp"
@@ -64,6 +65,31 @@ TEST(ProfilesTest, CasualCollectsLessAndSlowerThanExpertAndIdleNothing) {
   EXPECT_EQ(idle.stages, 3);
   EXPECT_EQ(idle.collected, 0);
   EXPECT_EQ(idle.cleared, 0);
+}
+
+std::string Slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Every profile acts only through the input it pushes: the recording of that input, replayed
+// with no bot at all, plays the same stage event for event.
+TEST(ProfilesTest, EveryProfilePlaysOnlyThroughItsInput) {
+  for (const char* profile : {"expert", "casual", "idle"}) {
+    SCOPED_TRACE(profile);
+    TempDir dir;
+    const RunResult played = RunSinkhole({"--headless", std::string("--autoplay=") + profile, "--stages", "1", "--seed",
+                                          "4", "--store", dir / "p.db", "--trace", dir / "p.jsonl", "--record",
+                                          dir / "p.rec"});
+    ASSERT_EQ(played.exitCode, 0) << played.errors;
+    const RunResult replayed =
+        RunSinkhole({"--headless", "--replay", dir / "p.rec", "--store", dir / "r.db", "--trace", dir / "r.jsonl"});
+    ASSERT_EQ(replayed.exitCode, 0) << replayed.errors;
+    EXPECT_EQ(replayed.lines, played.lines);
+    const std::string trace = Slurp(dir / "p.jsonl");
+    ASSERT_FALSE(trace.empty());
+    EXPECT_TRUE(Slurp(dir / "r.jsonl") == trace) << "the replay without the bot played differently";
+  }
 }
 
 TEST(ProfilesTest, AnUnknownProfileIsABadOption) {
