@@ -109,6 +109,38 @@ Owner OwnerOf(Address pc) {
   return owner;
 }
 
+// Whether `pc` lies in a function this executable exports. Such a function can be running on a
+// library's behalf: a template both instantiate (std::vector<ClipperLib::IntPoint>::reserve, say)
+// is exported from the executable and the library's calls bind to the executable's copy. Those
+// frames are passed over like the runtime's. Our own code is not exported (the executable is
+// not linked with -rdynamic), so the answer is cached by address and is rarely yes.
+constexpr std::size_t kExportSlots = 4096;
+std::atomic<Address> g_exportCache[kExportSlots];  // pc << 1 | exported; 0 = empty
+
+bool ExportedFromSelf(Address pc) {
+  std::atomic<Address>& slot = g_exportCache[(pc >> 2) % kExportSlots];
+  const Address cached = slot.load(std::memory_order_relaxed);
+  if (cached >> 1 == pc) return cached & 1;
+  Dl_info info{};
+  void* entry = nullptr;
+  bool exported = false;
+  if (dladdr1(reinterpret_cast<void*>(pc), &info, &entry, RTLD_DL_SYMENT) && entry &&
+      info.dli_saddr) {
+    const auto* symbol = static_cast<const ElfW(Sym)*>(entry);
+    const Address start = reinterpret_cast<Address>(info.dli_saddr);
+    exported = ELF64_ST_TYPE(symbol->st_info) == STT_FUNC && pc >= start && pc < start + symbol->st_size;
+  }
+  slot.store(pc << 1 | Address(exported), std::memory_order_relaxed);
+  return exported;
+}
+
+// Who a frame speaks for: our code, a library, or neither (the runtime, and exported functions
+// of this executable, which are passed over).
+Owner FrameOwner(Address pc) {
+  const Owner owner = OwnerOf(pc);
+  return owner == Owner::Own && ExportedFromSelf(pc) ? Owner::Runtime : owner;
+}
+
 // Walks out of the allocator's own frames and then out of the runtime's: the first frame beyond
 // both decides. Nested allocations (the unwinder's, should it ever make one) are libraries'.
 struct Walk {
@@ -122,7 +154,7 @@ _Unwind_Reason_Code Step(_Unwind_Context* context, void* arg) {
   if (++walk.frames > 64) return _URC_END_OF_STACK;
   const Address ip = _Unwind_GetIP(context);
   if (ip == 0) return _URC_END_OF_STACK;
-  const Owner owner = OwnerOf(ip - 1);  // a return address may lie just past its call's function
+  const Owner owner = FrameOwner(ip - 1);  // a return address may lie just past its call's function
   if (owner == Owner::Runtime) {
     walk.inRuntime = true;
     return _URC_NO_REASON;
@@ -135,7 +167,7 @@ _Unwind_Reason_Code Step(_Unwind_Context* context, void* arg) {
 thread_local bool t_walking = false;
 
 void Count(const void* caller) {
-  Owner owner = OwnerOf(reinterpret_cast<Address>(caller));
+  Owner owner = FrameOwner(reinterpret_cast<Address>(caller) - 1);
   if (owner == Owner::Runtime) {
     if (t_walking) {
       owner = Owner::Library;

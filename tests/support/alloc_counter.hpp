@@ -13,7 +13,9 @@
 // up with _dl_find_object. A caller inside this executable is our own code. A caller inside the
 // C or C++ runtime (libc, libm, libstdc++, libgcc_s: std::string's out-of-line members, fopen,
 // strdup...) is passed over by unwinding to the first caller outside the runtime, which decides.
-// Any other shared object is a library. Callers outside the runtime cost one comparison (our
+// So is a function this executable exports: a template it shares with a library (a
+// std::vector<ClipperLib::IntPoint> member, say) may be the executable's copy running for the
+// library, whose calls bind to it. Any other shared object is a library. Callers outside the runtime cost one comparison (our
 // code) or a small cached range lookup (a library); only runtime callers pay for an unwind.
 //
 // Under AddressSanitizer (and the other sanitizers that own malloc) the malloc family stays the
