@@ -151,7 +151,7 @@ std::optional<Recording> ReadRecording(const std::filesystem::path& path, std::s
       if (frame != static_cast<std::int64_t>(r.frames.size()) + 1)
         return fail("frame " + std::to_string(frame) + " where frame " + std::to_string(r.frames.size() + 1) + " was due");
       if (!Float(w[2], 1.0f, &dt) || dt <= 0.0f) return fail("a frame time must be above 0 and at most 1 s");
-      r.frames.push_back(RecordedFrame{frame, dt, {}});
+      r.frames.push_back(RecordedFrame{frame, dt, 0, 0, {}});
     } else if (key == "s") {
       if (r.frames.empty()) return fail("a resize before the first frame");
       RecordedFrame& f = r.frames.back();
