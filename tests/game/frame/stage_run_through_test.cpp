@@ -82,7 +82,10 @@ TEST_F(StageRunThroughTest, CollectAttackEndAndTheNextStage) {
   const Mallow::SaveData& save = Mallow::Singleton::instance->saveData;
   EXPECT_EQ(save.coin, cleared ? 100 : 50);
   EXPECT_EQ(save.stageLevel, cleared ? 1 : 0);
-  EXPECT_FALSE(StoredRecord().empty());
+  // The store holds the record as the stage left it, in the stored form, field for field.
+  EXPECT_EQ(StoredRecord(), std::string("{\"stageLevel\":") + (cleared ? "1" : "0") +
+                                ",\"scaleLevel\":0,\"timerLevel\":0,\"pointLevel\":0,\"coin\":" +
+                                (cleared ? "100" : "50") + "}");
   engine::Button* next = cleared ? stat.gameClearUI->nextButton.get() : stat.gameOverUI->continueButton.get();
   EXPECT_TRUE(next->sceneObject()->activeInHierarchy());
 
