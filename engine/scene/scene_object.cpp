@@ -101,6 +101,16 @@ SceneObject* SceneObject::AdoptChild(std::unique_ptr<SceneObject> child, bool wo
 }
 
 std::unique_ptr<SceneObject> SceneObject::DetachChild(SceneObject* child) {
+  std::unique_ptr<SceneObject> out = TakeChild(child);
+  if (!out) return nullptr;
+  // Held by the caller now, like a template: out of the scene (so the end of the frame never
+  // frees in it, and no pointer to a scene that may go first is kept) and inactive.
+  out->SetScene(nullptr);
+  out->RefreshActive();
+  return out;
+}
+
+std::unique_ptr<SceneObject> SceneObject::TakeChild(SceneObject* child) {
   auto it = std::find_if(children_.begin(), children_.end(),
                          [&](const auto& c) { return c.get() == child; });
   if (it == children_.end()) return nullptr;
@@ -117,12 +127,13 @@ std::unique_ptr<SceneObject> SceneObject::DetachChild(SceneObject* child) {
 void SceneObject::SetParent(SceneObject* parent, bool worldPositionStays) {
   if (parent == parent_) return;
   if (parent && parent->transform_.IsChildOf(&transform_)) return;  // would make a cycle
+  if (!parent && !scene_) return;  // a detached object has no scene root to move to
   const Vec3 wp = transform_.position();
   const Quat wr = transform_.rotation();
   const Vec3 ws = transform_.lossyScale();
   Scene* scene = scene_;
   std::unique_ptr<SceneObject> self;
-  if (parent_) self = parent_->DetachChild(this);
+  if (parent_) self = parent_->TakeChild(this);  // stays in the scene while it moves
   else if (scene) self = scene->Release(this);
   if (!self) return;  // a detached root is owned by its creator; adopt it instead
   if (parent) {

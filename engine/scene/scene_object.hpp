@@ -45,7 +45,8 @@ class SceneObject {
   void SetParent(SceneObject* parent, bool worldPositionStays = true);
   // Takes ownership of a detached object as a child.
   SceneObject* AdoptChild(std::unique_ptr<SceneObject> child, bool worldPositionStays = false);
-  // Removes a child from this object and hands it back, detached.
+  // Removes a child from this object and hands it back, detached: out of its scene and
+  // inactive until it is adopted again (its behaviours are disabled now).
   std::unique_ptr<SceneObject> DetachChild(SceneObject* child);
 
   // A direct child by name, or a path of names separated by '/'.
@@ -115,6 +116,8 @@ class SceneObject {
 
   void Attach(std::unique_ptr<SceneBehaviour> b);
   void SetScene(Scene* scene);
+  // Unlinks a child from this object without leaving the scene (a move between parents).
+  std::unique_ptr<SceneObject> TakeChild(SceneObject* child);
   void RefreshActive();
   void MarkDestroyed();
   // Frees the queued objects (end of frame): each leaves its parent or scene (one pass over

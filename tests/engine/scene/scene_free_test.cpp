@@ -105,6 +105,40 @@ TEST_F(SceneFreeTest, DestroyedThenUnloadedOrDetachedIsNotFreedTwice) {
   EXPECT_EQ(templ.children().size(), 1u);
 }
 
+// A subtree taken out with DetachChild belongs to whoever holds it, like a template: it leaves
+// its scene, so destroying in it later (even after that scene is gone) frees nothing under the
+// holder's feet and reaches no freed scene.
+TEST_F(SceneFreeTest, ADetachedChildLeavesItsSceneAndStaysItsHolders) {
+  SceneObject* p = Traced(nullptr, "p");
+  SceneObject* c = Traced(p, "c");
+  Traced(c, "g");
+  std::unique_ptr<SceneObject> held = p->DetachChild(c);
+  ASSERT_EQ(held.get(), c);
+  EXPECT_EQ(held->scene(), nullptr);
+  EXPECT_FALSE(held->activeInHierarchy());
+  EXPECT_FALSE(held->children()[0]->activeInHierarchy());
+  loop.scenes().UnloadScene(scene);  // the scene it came from is deleted
+  SceneObject::Destroy(held->children()[0].get());
+  SceneObject::Destroy(held.get());
+  loop.Frame(1 / 60.f);
+  EXPECT_TRUE(g_log.empty()) << "the holder's objects are not freed by the frame";
+  ASSERT_EQ(held->children().size(), 1u);
+  // Without a scene there is no root to move to: the child stays where it is.
+  SceneObject* g = held->children()[0].get();
+  g->SetParent(nullptr);
+  ASSERT_EQ(held->children().size(), 1u);
+  EXPECT_EQ(g->parent(), held.get());
+  // Back in a scene, the object is live again.
+  Scene* other = loop.scenes().CreateScene("Other");
+  SceneObject* back = other->Adopt(std::make_unique<SceneObject>("back"));
+  SceneObject* kept = back->AdoptChild(std::make_unique<SceneObject>("kept"));
+  std::unique_ptr<SceneObject> again = back->DetachChild(kept);
+  EXPECT_EQ(again->scene(), nullptr);
+  SceneObject* readopted = back->AdoptChild(std::move(again));
+  EXPECT_EQ(readopted->scene(), other);
+  EXPECT_TRUE(readopted->activeInHierarchy());
+}
+
 TEST_F(SceneFreeTest, OnlyBehavioursWithAnUpdateAreOnTheUpdateList) {
   SceneObject* o = scene->CreateObject("o");
   auto* ticker = o->AddBehaviour<Ticker>();
