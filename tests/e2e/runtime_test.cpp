@@ -76,11 +76,12 @@ TEST(RuntimeTest, AStagePausedForTenSecondsEndsAtTheSameFrameAsOneNeverPaused) {
   // Minimised for 600 fixed frame times in the collect phase (the hole held by the bot) and in
   // the battle: the same trace, event for event, frame for frame.
   // The frame of the first raise of `event` in the never-paused trace.
-  auto frameOf = [&](const std::string& event) {
-    const std::size_t at = never.find("\"event\":\"" + event + "\"");
+  // (Through a reference: clang 14 cannot capture a structured binding.)
+  auto frameOf = [&trace = never](const std::string& event) {
+    const std::size_t at = trace.find("\"event\":\"" + event + "\"");
     if (at == std::string::npos) return -1L;
-    const std::size_t line = never.rfind("{\"frame\":", at);
-    return std::stol(never.substr(line + 9));
+    const std::size_t line = trace.rfind("{\"frame\":", at);
+    return std::stol(trace.substr(line + 9));
   };
   const long battle = frameOf("onStartEnding");
   const long end = std::max(frameOf("onGameCleared"), frameOf("onGameOvered"));
