@@ -5,7 +5,7 @@
 #include "engine/animation/animation_clip.hpp"
 #include "engine/animation/skeleton.hpp"
 #include "engine/scene/scene_object.hpp"
-#include "tests/engine/sdk/log_lines.hpp"
+#include "tests/support/log_lines.hpp"
 
 using namespace engine;
 

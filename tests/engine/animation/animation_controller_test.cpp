@@ -8,7 +8,7 @@
 #include "engine/animation/animation_system.hpp"
 #include "engine/player/frame_loop.hpp"
 #include "engine/scene/scene_object.hpp"
-#include "tests/engine/sdk/log_lines.hpp"
+#include "tests/support/log_lines.hpp"
 
 using namespace engine;
 

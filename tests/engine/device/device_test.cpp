@@ -11,7 +11,7 @@
 #include "engine/device/desktop_device.hpp"
 #include "engine/core/time.hpp"
 #include "engine/player/frame_loop.hpp"
-#include "tests/engine/sdk/log_lines.hpp"
+#include "tests/support/log_lines.hpp"
 
 using namespace engine;
 using namespace engine::android;

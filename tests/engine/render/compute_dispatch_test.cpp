@@ -7,7 +7,7 @@
 #include "engine/render/compute_buffer.hpp"
 #include "engine/render/compute_shader.hpp"
 #include "engine/render/render_texture.hpp"
-#include "tests/engine/sdk/log_lines.hpp"
+#include "tests/support/log_lines.hpp"
 
 using namespace engine;
 

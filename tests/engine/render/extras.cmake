@@ -2,4 +2,4 @@
 sinkhole_test(engine_render_extras_test LABEL engine.render
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/compute_dispatch_test.cpp
           ${CMAKE_CURRENT_LIST_DIR}/render_texture_test.cpp
-  DEPS engine_render)
+  DEPS sinkhole_test_kit engine_render)

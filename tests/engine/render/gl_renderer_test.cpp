@@ -21,7 +21,7 @@
 #include "engine/ui/rect_transform.hpp"
 #include "engine/ui/text.hpp"
 #include "tests/engine/render/gl_fixture.hpp"
-#include "tests/engine/sdk/log_lines.hpp"
+#include "tests/support/log_lines.hpp"
 
 using namespace engine;
 using engine::testing::Bytes;

@@ -5,4 +5,4 @@ sinkhole_test(engine_render_test LABEL engine.render
 
 sinkhole_test(engine_render_gl_test LABEL engine.render
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/gl_fixture.cpp ${CMAKE_CURRENT_LIST_DIR}/gl_renderer_test.cpp
-  DEPS engine_render_gl engine_ui engine_player SDL2::SDL2)
+  DEPS sinkhole_test_kit engine_render_gl engine_ui engine_player SDL2::SDL2)

@@ -10,7 +10,7 @@
 #include "engine/render/compute_shader.hpp"
 #include "engine/render/render_texture.hpp"
 #include "engine/render/texture2d.hpp"
-#include "tests/engine/sdk/log_lines.hpp"
+#include "tests/support/log_lines.hpp"
 
 using namespace engine;
 

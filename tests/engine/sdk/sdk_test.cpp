@@ -8,7 +8,7 @@
 #include "engine/player/frame_loop.hpp"
 #include "engine/sdk/analytics.hpp"
 #include "engine/sdk/local_ad_mediation.hpp"
-#include "tests/engine/sdk/log_lines.hpp"
+#include "tests/support/log_lines.hpp"
 
 using namespace engine;
 using namespace engine::sdk;

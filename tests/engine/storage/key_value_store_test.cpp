@@ -16,7 +16,7 @@
 #include <sstream>
 
 #include "engine/storage/json_record.hpp"
-#include "tests/engine/storage/temp_dir.hpp"
+#include "tests/support/temp_dir.hpp"
 
 namespace {
 

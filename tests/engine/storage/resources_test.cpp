@@ -11,7 +11,7 @@
 #include <thread>
 
 #include "engine/core/time.hpp"
-#include "tests/engine/storage/temp_dir.hpp"
+#include "tests/support/temp_dir.hpp"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "engine/storage/json_record.hpp"
 #include "engine/storage/resources.hpp"
 #include "game/ads/ad_settings.hpp"
-#include "tests/engine/storage/temp_dir.hpp"
+#include "tests/support/temp_dir.hpp"
 
 namespace {
 

@@ -22,7 +22,7 @@
 #include "game/frame/panels.hpp"
 #include "game/frame/save_data.hpp"
 #include "game/frame/singleton.hpp"
-#include "tests/engine/storage/temp_dir.hpp"
+#include "tests/support/temp_dir.hpp"
 #include "tests/game/frame/stage_run.hpp"
 
 namespace frame_test {

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/storage/key_value_store.hpp"
-#include "tests/engine/storage/temp_dir.hpp"
+#include "tests/support/temp_dir.hpp"
 
 namespace {
 

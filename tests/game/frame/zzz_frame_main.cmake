@@ -7,7 +7,7 @@ sinkhole_test(game_main_test LABEL game.frame
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/stage_run.cpp ${CMAKE_CURRENT_LIST_DIR}/game_main_test.cpp
           ${CMAKE_CURRENT_LIST_DIR}/stage_run_through_test.cpp ${CMAKE_CURRENT_LIST_DIR}/game_systems_test.cpp
           ${CMAKE_CURRENT_LIST_DIR}/event_trace_writer_test.cpp
-  DEPS content_game game_main engine_player engine_animation engine_physics engine_input engine_ui engine_storage)
+  DEPS sinkhole_test_kit content_game game_main engine_player engine_animation engine_physics engine_input engine_ui engine_storage)
 
 # Runs the built executable: it must be built first.
 sinkhole_test(game_main_exe_test LABEL game.frame
