@@ -111,11 +111,17 @@ ProcessResult RunProcess(const std::string& program, const std::vector<std::stri
   // A cross-built test runs the programs built for its own CPU through the same emulator that
   // runs the test itself (a process under user-mode emulation cannot start another target
   // binary directly); the host's own programs (/bin/sh) run as they are.
+  // A host wrapper's target program among the arguments (`timeout 2 sinkhole ...`,
+  // `prlimit --fsize=N sinkhole ...`) goes through the emulator the same way.
   std::vector<std::string> argv;
   const char* emulator = std::getenv("SINKHOLE_TEST_EMULATOR");
-  if (emulator && *emulator && IsProgramForThisCpu(program)) argv.push_back(emulator);
+  const bool emulated = emulator && *emulator;
+  if (emulated && IsProgramForThisCpu(program)) argv.push_back(emulator);
   argv.push_back(program);
-  argv.insert(argv.end(), args.begin(), args.end());
+  for (const std::string& arg : args) {
+    if (emulated && arg.find('/') != std::string::npos && IsProgramForThisCpu(arg)) argv.push_back(emulator);
+    argv.push_back(arg);
+  }
   std::vector<std::string> env = Environment(options.unsetEnv, options.setEnv);
   std::vector<char*> argvPointers = Pointers(argv), envPointers = Pointers(env);
 
