@@ -67,11 +67,6 @@ TEST(ProfilesTest, CasualCollectsLessAndSlowerThanExpertAndIdleNothing) {
   EXPECT_EQ(idle.cleared, 0);
 }
 
-std::string Slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 // Every profile acts only through the input it pushes: the recording of that input, replayed
 // with no bot at all, plays the same stage event for event.
 TEST(ProfilesTest, EveryProfilePlaysOnlyThroughItsInput) {
@@ -86,9 +81,9 @@ TEST(ProfilesTest, EveryProfilePlaysOnlyThroughItsInput) {
         RunSinkhole({"--headless", "--replay", dir / "p.rec", "--store", dir / "r.db", "--trace", dir / "r.jsonl"});
     ASSERT_EQ(replayed.exitCode, 0) << replayed.errors;
     EXPECT_EQ(replayed.lines, played.lines);
-    const std::string trace = Slurp(dir / "p.jsonl");
+    const std::string trace = ReadFile(dir / "p.jsonl");
     ASSERT_FALSE(trace.empty());
-    EXPECT_TRUE(Slurp(dir / "r.jsonl") == trace) << "the replay without the bot played differently";
+    EXPECT_TRUE(ReadFile(dir / "r.jsonl") == trace) << "the replay without the bot played differently";
   }
 }
 

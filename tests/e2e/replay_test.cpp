@@ -13,21 +13,8 @@
 namespace e2e {
 namespace {
 
-std::string Slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-std::optional<std::string> StoredSave(const std::string& store) {
-  engine::KeyValueStore kv;
-  if (!kv.Open(store)) return std::nullopt;
-  return kv.GetString("GameSave");
-}
-
 int FramesIn(const std::string& recording) {
-  std::istringstream in(Slurp(recording));
+  std::istringstream in(ReadFile(recording));
   int frames = 0;
   for (std::string line; std::getline(in, line);) frames += line.rfind("f ", 0) == 0;
   return frames;
@@ -49,9 +36,9 @@ TEST(ReplayTest, ABotPlayedStageReplaysToTheSameTraceAndSave) {
                                             "--trace", dir / ("replayed" + n + ".jsonl")});
     ASSERT_EQ(replayed.exitCode, 0) << replayed.errors;
     EXPECT_EQ(replayed.lines, played.lines) << "the same stage line";
-    const std::string trace = Slurp(dir / ("played" + n + ".jsonl"));
+    const std::string trace = ReadFile(dir / ("played" + n + ".jsonl"));
     ASSERT_FALSE(trace.empty());
-    EXPECT_TRUE(Slurp(dir / ("replayed" + n + ".jsonl")) == trace) << "the traces differ";
+    EXPECT_TRUE(ReadFile(dir / ("replayed" + n + ".jsonl")) == trace) << "the traces differ";
     EXPECT_EQ(StoredSave(replayStore), StoredSave(store)) << "the same save";
   }
 }
@@ -65,15 +52,15 @@ TEST(ReplayTest, ARecordingWhoseRunWasKilledReplaysUpToWhereItEnds) {
                   "--store", dir / "k.db", "--record", recording});
   EXPECT_NE(killed.exitCode, 0) << "the run was to be killed";
   const int frames = FramesIn(recording);
-  ASSERT_GT(frames, 10) << Slurp(recording).substr(0, 300);
+  ASSERT_GT(frames, 10) << ReadFile(recording).substr(0, 300);
   const RunResult replayed = RunSinkhole({"--headless", "--replay", recording, "--store", dir / "r.db", "--trace", dir / "r.jsonl"});
   ASSERT_EQ(replayed.exitCode, 0) << replayed.errors;
   // The same seed played by the bot for as many frames (the last, perhaps cut, frame aside).
   const RunResult reference = RunSinkhole({"--headless", "--autoplay", "--frames", std::to_string(frames), "--seed", "4",
                                            "--store", dir / "f.db", "--trace", dir / "f.jsonl"});
   ASSERT_EQ(reference.exitCode, 0) << reference.errors;
-  const std::string want = Slurp(dir / "f.jsonl");
-  const std::string got = Slurp(dir / "r.jsonl");
+  const std::string want = ReadFile(dir / "f.jsonl");
+  const std::string got = ReadFile(dir / "r.jsonl");
   // Compare up to the last complete frame of both.
   const std::string lastFrame = "{\"frame\":" + std::to_string(frames) + ",";
   auto upTo = [&](const std::string& t) { return t.substr(0, std::min(t.size(), t.find(lastFrame))); };
@@ -87,7 +74,7 @@ TEST(ReplayTest, ARecordedResizeIsReplayedAtItsFrame) {
   ASSERT_EQ(RunSinkhole({"--headless", "--autoplay", "--frames", "300", "--seed", "6", "--store", dir / "p.db",
                          "--record", recording}).exitCode, 0);
   // A window resized in frame 20, as a windowed run records it.
-  std::string text = Slurp(recording);
+  std::string text = ReadFile(recording);
   const std::size_t at = text.find("\n", text.find("\nf 20 ") + 1) + 1;
   text.insert(at, "s 400 700\n");
   std::ofstream(dir / "resized.rec", std::ios::binary) << text;
@@ -98,7 +85,7 @@ TEST(ReplayTest, ARecordedResizeIsReplayedAtItsFrame) {
     const RunResult run = RunSinkhole({"--headless", "--replay", files[i], "--store", dir / ("r" + std::to_string(i) + ".db"),
                                        "--trace", trace});
     ASSERT_EQ(run.exitCode, 0) << run.errors;
-    traces[i] = Slurp(trace);
+    traces[i] = ReadFile(trace);
   }
   EXPECT_TRUE(traces[1] == traces[2]) << "a resized replay repeats";
   EXPECT_FALSE(traces[1] == traces[0]) << "and the resize took effect (the recorded taps land elsewhere)";
@@ -108,7 +95,7 @@ TEST(ReplayTest, ARecordingOfAnotherProgramOrDataOrABrokenOneIsRefused) {
   TempDir dir;
   const std::string good = dir / "good.rec";
   ASSERT_EQ(RunSinkhole({"--headless", "--frames", "5", "--seed", "1", "--store", dir / "g.db", "--record", good}).exitCode, 0);
-  const std::string text = Slurp(good);
+  const std::string text = ReadFile(good);
   auto variant = [&](const std::string& name, const std::string& content) {
     std::ofstream(dir / name, std::ios::binary) << content;
     return dir / name;

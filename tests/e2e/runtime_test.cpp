@@ -13,13 +13,6 @@
 namespace e2e {
 namespace {
 
-std::string Slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 int CountOf(const std::string& text, const std::string& part) {
   int n = 0;
   for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
@@ -53,7 +46,7 @@ TEST(RuntimeTest, ALateResourceWorkerLeavesTheSeededTraceAsItWas) {
                                        dir / ("s" + std::to_string(i) + ".db"), "--trace", trace},
                                       nullptr, {std::string("SINKHOLE_TEST_LOAD_DELAY_MS=") + delays[i]});
     ASSERT_EQ(run.exitCode, 0) << run.errors;
-    traces[i] = Slurp(trace);
+    traces[i] = ReadFile(trace);
   }
   ASSERT_FALSE(traces[0].empty());
   EXPECT_TRUE(traces[0] == traces[1]) << "the traces differ";
@@ -69,7 +62,7 @@ TEST(RuntimeTest, AStagePausedForTenSecondsEndsAtTheSameFrameAsOneNeverPaused) {
                                       nullptr, env);
     EXPECT_EQ(run.exitCode, 0) << run.errors;
     EXPECT_EQ(StageLines(run.lines).size(), 1u) << name;
-    return std::make_pair(Slurp(trace), run);
+    return std::make_pair(ReadFile(trace), run);
   };
   const auto [never, plain] = play("never", {});
   ASSERT_FALSE(never.empty());

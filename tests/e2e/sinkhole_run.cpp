@@ -3,10 +3,13 @@
 
 #include <unistd.h>
 
+#include <fstream>
+#include <iterator>
 #include <random>
 #include <sstream>
 #include <utility>
 
+#include "engine/storage/key_value_store.hpp"
 #include "tests/support/run_process.hpp"
 
 namespace e2e {
@@ -36,6 +39,17 @@ RunResult RunSinkhole(const std::vector<std::string>& args, const std::function<
 
 RunResult RunSinkholeCounted(const std::vector<std::string>& args) {
   return Run(SINKHOLE_COUNTED_EXE, args, nullptr, {});
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::optional<std::string> StoredSave(const std::string& store) {
+  engine::KeyValueStore kv;
+  if (!kv.Open(store)) return std::nullopt;
+  return kv.GetString("GameSave");
 }
 
 std::string StageLine::SaveJson() const {

@@ -39,6 +39,12 @@ struct StageLine {
 std::optional<StageLine> ParseStageLine(const std::string& line);
 std::vector<StageLine> StageLines(const std::vector<std::string>& lines);
 
+// The whole of a file, as bytes; empty when it cannot be read.
+std::string ReadFile(const std::string& path);
+
+// The save record a store holds, as stored; nothing when the store or the record cannot be read.
+std::optional<std::string> StoredSave(const std::string& store);
+
 // A fresh folder under the system's temporary folder, removed when the test ends.
 class TempDir {
  public:

@@ -16,12 +16,6 @@
 namespace e2e {
 namespace {
 
-std::optional<std::string> StoredSave(const std::string& store) {
-  engine::KeyValueStore kv;
-  if (!kv.Open(store)) return std::nullopt;
-  return kv.GetString("GameSave");
-}
-
 std::vector<std::string> Bot(const std::string& store, int stages, int seed) {
   return {"--headless", "--autoplay", "--stages", std::to_string(stages), "--seed", std::to_string(seed), "--store", store};
 }

@@ -18,13 +18,6 @@ std::vector<std::string> Bot(const std::string& store, int stages) {
   return {"--headless", "--autoplay", "--stages", std::to_string(stages), "--seed", "1", "--store", store};
 }
 
-std::string ReadAll(const std::filesystem::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 // A store holding `record` under "GameSave", as an earlier run left it.
 void MakeStore(const std::string& path, const std::string& record) {
   engine::KeyValueStore kv;
@@ -62,7 +55,7 @@ TEST(StoreFaultsTest, ADamagedStoreIsKeptAsideAndTheGameStartsANewOne) {
   const std::string store = dir / "s.db";
   MakeStore(store, kRecord);
   storage_test::PageDamage(store, 2);
-  const std::string damaged = ReadAll(store);
+  const std::string damaged = ReadFile(store);
   const RunResult run = RunSinkhole(Bot(store, 1));
   ASSERT_EQ(run.exitCode, 0) << run.errors;
   const std::vector<StageLine> stages = StageLines(run.lines);
@@ -74,7 +67,7 @@ TEST(StoreFaultsTest, ADamagedStoreIsKeptAsideAndTheGameStartsANewOne) {
   for (const auto& e : std::filesystem::directory_iterator(dir.path()))
     if (e.path().filename().string().rfind("s.db.corrupt-", 0) == 0) aside.push_back(e.path());
   ASSERT_EQ(aside.size(), 1u);
-  EXPECT_EQ(ReadAll(aside[0]), damaged);
+  EXPECT_EQ(ReadFile(aside[0].string()), damaged);
   EXPECT_NE(run.errors.find("is damaged"), std::string::npos) << run.errors;
   EXPECT_NE(run.errors.find(aside[0].string()), std::string::npos) << run.errors;
 }
@@ -88,13 +81,13 @@ TEST(StoreFaultsTest, AnotherProgramsDatabaseIsRefusedAndLeftAlone) {
                          nullptr, nullptr, nullptr),
             SQLITE_OK);
   sqlite3_close(db);
-  const std::string before = ReadAll(file);
+  const std::string before = ReadFile(file);
   const RunResult run = RunSinkhole(Bot(file, 1));
   EXPECT_EQ(run.exitCode, 1);
   EXPECT_NE(run.errors.find(file), std::string::npos) << run.errors;
   EXPECT_NE(run.errors.find("another program"), std::string::npos) << run.errors;
   EXPECT_TRUE(StageLines(run.lines).empty());
-  EXPECT_EQ(ReadAll(file), before);
+  EXPECT_EQ(ReadFile(file), before);
 }
 
 }  // namespace
