@@ -131,6 +131,9 @@ FigureKit MakeFigureKit() {
   }
   k.skin = std::make_shared<engine::Material>("Lit", engine::Vec4(0.98f, 0.84f, 0.70f, 1.0f));
   k.metal = std::make_shared<engine::Material>("Lit", engine::Vec4(0.80f, 0.78f, 0.70f, 1.0f));
+  k.base = MakeRing(0.34f, 0.50f, 16);
+  k.playerBase = std::make_shared<engine::Material>("Unlit", engine::Vec4(0.45f, 0.85f, 1.0f, 1.0f));
+  k.enemyBase = std::make_shared<engine::Material>("Unlit", engine::Vec4(1.0f, 0.35f, 0.20f, 1.0f));
 
   k.idle = std::make_shared<engine::AnimationClip>("Idle", 1.6f, true);
   for (float t : {0.0f, 0.8f, 1.6f}) {
@@ -209,6 +212,14 @@ void AddFallAnimation(SceneObject* figure, engine::AnimationController* animator
   fall->groundHeight = groundHeight;
   fall->belowHeight = groundHeight - 0.15f;
   fall->size = size;
+}
+
+void AddFighterBase(engine::SceneObject* figure, const FigureKit& kit, float size, bool isPlayer) {
+  engine::SceneObject* base = figure->AddChild("Base");
+  base->transform().SetLocalPosition(Vec3(0.0f, 0.03f, 0.0f));
+  base->transform().SetLocalScale(Vec3(size, 1.0f, size));
+  base->AddBehaviour<engine::MeshFilter>(kit.base);
+  base->AddBehaviour<engine::MeshRenderer>()->SetSharedMaterial((isPlayer ? kit.playerBase : kit.enemyBase).get());
 }
 
 }  // namespace content::stage

@@ -47,7 +47,8 @@ inline const engine::Vec4 kEnemyColor = kEnemyColors[1];
 // The meshes, materials and clips every figure of a scene shares.
 struct FigureKit {
   std::shared_ptr<engine::Mesh> torso, head, limb, helmet;
-  std::shared_ptr<engine::Material> player[3], enemy[3], skin, metal;
+  std::shared_ptr<engine::Mesh> base;  // a fighter's side-coloured ring on the floor, one unit across its height
+  std::shared_ptr<engine::Material> player[3], enemy[3], skin, metal, playerBase, enemyBase;
   std::shared_ptr<engine::AnimationClip> idle, run, fall, victory;
 };
 
@@ -58,6 +59,10 @@ FigureKit MakeFigureKit();
 // (on the root, which the game turns to face the way the figure goes).
 engine::AnimationController* BuildFigureBody(engine::SceneObject* figure, const FigureKit& kit, float size,
                                              Mallow::CharacterType kind, bool isPlayer, const char* firstState);
+
+// Lays a fighter's base under `figure` (height `size`): a flat ring in its side's colour, unlit so
+// it reads on the floor from far away and a crowd shows as separate figures, not one blob.
+void AddFighterBase(engine::SceneObject* figure, const FigureKit& kit, float size, bool isPlayer);
 
 // Plays "Fall" once the figure has dropped below the ground's surface, and tips the model of a
 // figure of height `size` into the hole (`hole`'s middle) and shrinks it away as it sinks.

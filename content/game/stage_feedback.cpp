@@ -1,9 +1,11 @@
 // Sounds, flashes and poofs at the game's moments.
 #include "content/game/stage_feedback.hpp"
 
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 
+#include "content/game/figure_model.hpp"
 #include "content/game/low_poly_meshes.hpp"
 #include "engine/audio/audio_clip.hpp"
 #include "engine/audio/audio_source.hpp"
@@ -13,7 +15,11 @@
 #include "engine/render/mesh_renderer.hpp"
 #include "engine/scene/scene_object.hpp"
 #include "engine/scene/transform.hpp"
+#include "engine/ui/text.hpp"
+#include "game/battle/attack_button.hpp"
+#include "game/battle/attack_ui.hpp"
 #include "game/battle/character_component.hpp"
+#include "game/collect/hole_component.hpp"
 #include "game/ecs/entity.hpp"
 #include "game/frame/game_event.hpp"
 #include "game/frame/game_main.hpp"
@@ -120,6 +126,53 @@ void StageFeedback::Start() {
     p.object->SetActive(false);
     p.age = kPuffSeconds;
   }
+  for (std::size_t k = 0; k < queue_.size(); ++k) {
+    queueMaterials_[k] = std::make_shared<engine::Material>("Lit", kPlayerColors[k]);
+    for (engine::SceneObject*& o : queue_[k]) {
+      o = sceneObject()->AddChild("Waiting");
+      o->AddBehaviour<engine::MeshFilter>(puffMesh_);
+      o->AddBehaviour<engine::MeshRenderer>()->SetSharedMaterial(queueMaterials_[k].get());
+      o->SetActive(false);
+    }
+  }
+}
+
+void StageFeedback::UpdateQueue() {
+  const Mallow::GameStat* s = main ? &main->gameStat : nullptr;
+  const bool attack = s && s->currentPhase == Mallow::GamePhase::Attack && s->attackUI && s->holeComponent &&
+                      s->holeComponent->owner && s->holeComponent->owner->transform;
+  for (std::size_t k = 0; k < queue_.size(); ++k) {
+    int count = 0;
+    if (attack && k < s->attackUI->attackButtons.size()) {
+      const AttackButton* b = s->attackUI->attackButtons[k];
+      if (b && b->countText) {
+        const std::string& t = b->countText->text;
+        std::from_chars(t.data(), t.data() + t.size(), count);
+      }
+    }
+    count = std::clamp(count, 0, kQueueLength);
+    if (count == queued_[k] && !attack) continue;
+    queued_[k] = count;
+    if (!attack) {
+      for (engine::SceneObject* o : queue_[k])
+        if (o) o->SetActive(false);
+      continue;
+    }
+    // A row per kind to the hole's right, the first in line at the rim; Minis nearest the camera.
+    const engine::Vec3 hole = s->holeComponent->owner->transform->position();
+    const float r = s->holeComponent->radius, size = 0.55f + 0.2f * static_cast<float>(k);
+    for (int i = 0; i < kQueueLength; ++i) {
+      engine::SceneObject* o = queue_[k][static_cast<std::size_t>(i)];
+      if (!o) continue;
+      const bool shown = i < count;
+      if (o->activeSelf() != shown) o->SetActive(shown);
+      if (!shown) continue;
+      const float bob = 0.08f * std::sin(6.0f * static_cast<float>(engine::Time::unscaledTime) + 0.9f * static_cast<float>(i + 2 * k));
+      o->transform().SetPosition(hole + engine::Vec3(r + 0.6f + 0.85f * static_cast<float>(i), 0.35f * size + bob,
+                                                     0.9f * (static_cast<float>(k) - 1.0f)));
+      o->transform().SetLocalScale(engine::Vec3(size));
+    }
+  }
 }
 
 void StageFeedback::Subscribe() {
@@ -186,6 +239,7 @@ void StageFeedback::Poof(const engine::Vec3& at, float size) {
 
 void StageFeedback::Update() {
   Subscribe();
+  UpdateQueue();
   const float dt = engine::Time::deltaTime;
   const engine::MaterialPropertyBlock none;
   for (Flash& f : flashes_) {

@@ -1,6 +1,7 @@
 // Short effects at the game's moments, heard and seen: procedural sounds for a swallow, a size
 // step, a purchase, a release, a hit, a clear and a loss; a white flash on fighters that trade
-// blows and a poof where one dies.
+// blows and a poof where one dies; in the attack phase, a short queue of figure icons beside the
+// hole, a row per kind, as long as the reserve its attack button shows (up to kQueueLength).
 //
 // It listens to the stage's event bus from the moment the stage has one and raises nothing, so
 // the game's events, their order and what they do stay as they are; sounds go through the
@@ -37,6 +38,7 @@ class StageFeedback : public engine::Behaviour<StageFeedback> {
   const Mallow::GameMain* main = nullptr;
   engine::AudioSource* source = nullptr;
   float minInterval = 0.06f;  // seconds between two plays of one sound (releases and hits come in streams)
+  static constexpr int kQueueLength = 6;  // icons per kind waiting by the hole at most
 
   static void SetMuted(bool muted) { muted_ = muted; }
   static bool muted() { return muted_; }
@@ -49,12 +51,15 @@ class StageFeedback : public engine::Behaviour<StageFeedback> {
 
   // Sounds started so far, by kind (for tests).
   int played(Sound s) const { return played_[static_cast<int>(s)]; }
+  // Icons of a kind (Mini, Medium, Big) waiting by the hole now.
+  int queued(int kind) const { return queued_[static_cast<std::size_t>(kind)]; }
 
  private:
   void Subscribe();
   void Play(Sound s);
   void OnHit(Mallow::Entity* figure);
   void Poof(const engine::Vec3& at, float size);
+  void UpdateQueue();
 
   struct Flash {
     std::vector<engine::MeshRenderer*>* parts = nullptr;
@@ -76,6 +81,9 @@ class StageFeedback : public engine::Behaviour<StageFeedback> {
   std::size_t nextPuff_ = 0;
   std::shared_ptr<engine::Mesh> puffMesh_;
   std::shared_ptr<engine::Material> puffMaterial_;
+  std::array<std::array<engine::SceneObject*, kQueueLength>, 3> queue_{};
+  std::array<int, 3> queued_{};
+  std::array<std::shared_ptr<engine::Material>, 3> queueMaterials_;
 };
 
 // The procedural clip of a sound, made once per process.

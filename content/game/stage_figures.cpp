@@ -112,6 +112,7 @@ const Mallow::EntityComponent* BuildFighter(StageBuild& b, CharacterType type, b
   recoil->body = body;
   recoil->playerSide = isPlayer;
   engine::AnimationController* animator = BuildFigureBody(object.get(), b.assets.kit, stats.size, type, isPlayer, "Run");
+  AddFighterBase(object.get(), b.assets.kit, stats.size, isPlayer);
   auto* entity = object->AddBehaviour<Mallow::EntityComponent>();
   auto* character = entity->Add<CharacterComponent>();
   character->characterType = type;

@@ -426,6 +426,61 @@ TEST_F(GameSceneTest, CollectLabelsAreGoneWhenTheAttackSceneStarts) {
   EXPECT_EQ(shownLabels(), 0);
 }
 
+// In the attack phase the figures waiting to be sent stand in a row by the hole, one icon per
+// figure of each kind's reserve, and the row empties as the button sends them; none in collect.
+TEST_F(GameSceneTest, TheReserveWaitsInARowByTheHoleUntilItIsSent) {
+  Mallow::GameMain* main = BootWith({{Mallow::CharacterType::Mini, 0.0f, -0.3f}},
+                                    R"({"stageLevel":0,"scaleLevel":0,"timerLevel":0,"pointLevel":0,"coin":0})");
+  ASSERT_NE(main, nullptr);
+  Mallow::GameStat& s = main->gameStat;
+  auto* feedback = main->sceneObject()->GetBehaviour<StageFeedback>();
+  ASSERT_NE(feedback, nullptr);
+  Click(s.upgradeUI->startButton);
+  const engine::Vec2 anchor(270.0f, 500.0f);
+  input_.Push(engine::PointerEvent::MouseMove(anchor));
+  input_.Push(engine::PointerEvent::MouseDown(0, anchor));
+  Frame();
+  input_.Push(engine::PointerEvent::MouseMove(anchor + engine::Vec2(0.0f, -40.0f)));
+  Frame();
+  input_.Push(engine::PointerEvent::MouseUp(0, anchor));
+  for (int i = 0; i < 120 && s.getCharacterTypes.empty(); ++i) Frame();
+  ASSERT_FALSE(s.getCharacterTypes.empty()) << "the only figure fell in";
+  for (int k = 0; k < 3; ++k) EXPECT_EQ(feedback->queued(k), 0) << "no queue while collecting";
+  bool attackShown = false;
+  for (int i = 0; i < 400 && !attackShown; ++i) {
+    Frame();
+    attackShown = s.attackUI->sceneObject()->activeInHierarchy();
+  }
+  ASSERT_TRUE(attackShown);
+  for (int i = 0; i < 300 && s.currentPhase != Mallow::GamePhase::Attack; ++i) Frame();
+  ASSERT_EQ(s.currentPhase, Mallow::GamePhase::Attack);
+  Frame();
+  EXPECT_EQ(feedback->queued(0), 1) << "the one Mini waits";
+  EXPECT_EQ(feedback->queued(1), 0);
+  EXPECT_EQ(feedback->queued(2), 0);
+  const engine::Vec3 hole = s.holeComponent->owner->transform->position();
+  int waiting = 0;
+  for (const auto& o : main->sceneObject()->children())
+    if (o->name() == "Waiting" && o->activeSelf()) {
+      ++waiting;
+      const float d = glm::length(engine::Vec2(o->transform().position().x - hole.x, o->transform().position().z - hole.z));
+      EXPECT_GT(d, s.holeComponent->radius) << "beside the opening, not over it";
+      EXPECT_LT(d, s.holeComponent->radius + 3.0f) << "by the hole";
+    }
+  EXPECT_EQ(waiting, 1);
+
+  engine::Button* mini = s.attackUI->attackButtons[0]->button;
+  const engine::Rect r = mini->sceneObject()->GetBehaviour<engine::RectTransform>()->pixelRect();
+  const engine::Vec2 at(r.centerX(), r.centerY());
+  input_.Push(engine::PointerEvent::MouseMove(at));
+  input_.Push(engine::PointerEvent::MouseDown(0, at));
+  for (int i = 0; i < 300 && s.attackUI->attackButtons[0]->countText->text != "0"; ++i) Frame();
+  input_.Push(engine::PointerEvent::MouseUp(0, at));
+  Frame();
+  ASSERT_EQ(s.attackUI->attackButtons[0]->countText->text, "0");
+  EXPECT_EQ(feedback->queued(0), 0) << "sent: the row is empty";
+}
+
 // A figure stands on the point under its feet and is as wide as it looks: it drops once its feet
 // are over the opening, even with its body over the rim, and one wider than the opening stays up,
 // sunk in against the rim, until the hole has grown. Real physics, one stage per case, with the
