@@ -241,6 +241,12 @@ void WorldImpl::HomeCollider(Collider& c) {
 
 // ---------------------------------------------------------------- building bodies
 
+namespace {
+// Room made up front in a moving body's list of pairs (a figure in a crowd meets a handful), so
+// that the pairs a fall or a push makes in play do not grow it.
+constexpr std::size_t kPairsReserved = 8;
+}  // namespace
+
 btTransform WorldImpl::OwnerWorld(const SceneObject& o) const {
   const Transform& t = o.transform();
   return ToBt(t.position(), t.rotation());
@@ -250,6 +256,7 @@ Body* WorldImpl::CreateStaticBody(Collider& c, BodyKind kind, Rigidbody* leader)
   auto body = std::make_unique<Body>();
   Body* b = body.get();
   b->kind = kind;
+  if (kind != BodyKind::Static) b->pairedWith.reserve(kPairsReserved);
   b->owner = c.sceneObject();
   b->rigidbody = leader;
   b->trigger = c.isTrigger();
@@ -333,6 +340,7 @@ Body* WorldImpl::CreateRigidBody(Rigidbody& r, std::vector<Collider*> mine) {
   auto body = std::make_unique<Body>();
   Body* b = body.get();
   b->kind = r.isKinematic() ? BodyKind::Kinematic : BodyKind::Dynamic;
+  b->pairedWith.reserve(kPairsReserved);
   b->owner = r.sceneObject();
   b->rigidbody = &r;
   b->trigger = triggerOnly;

@@ -31,7 +31,11 @@ struct MeshCell {
   // Declared before the object so that the object goes first.
   OwnedShape shape;
   std::unique_ptr<btCollisionObject> object;
-  std::unique_ptr<TriangleArrays> spareArrays;  // the arrays of the cell's shape before its last rebuild
+  // The cell's shape before its last rebuild and the arrays it reads: the next rebuild builds
+  // into both, so that a ground rebuilt every frame makes no shape object of its own.
+  // (The arrays are declared first so that the shape reading them goes first.)
+  std::unique_ptr<TriangleArrays> spareArrays;
+  std::unique_ptr<btCollisionShape> spareShape;
 };
 
 struct Body {

@@ -55,6 +55,13 @@ std::unique_ptr<TriangleArrays> OwnedShape::TakeArrays() {
   return std::move(arrays_);
 }
 
+void OwnedShape::Release(std::unique_ptr<btCollisionShape>& shape, std::unique_ptr<TriangleArrays>& arrays) {
+  if (shape_ && counter_) --*counter_;
+  counter_ = nullptr;
+  shape = std::move(shape_);
+  arrays = std::move(arrays_);
+}
+
 Vec3 ScaledCenter(const ColliderShape& desc, const Vec3& scale) { return desc.center * scale; }
 
 namespace {

@@ -36,6 +36,8 @@ class OwnedShape {
   void Reset();
   // Destroys the shape and hands back the arrays it read, to be filled again for a new shape.
   std::unique_ptr<TriangleArrays> TakeArrays();
+  // Gives up the shape and its arrays, kept alive, no longer counted: to be built into again.
+  void Release(std::unique_ptr<btCollisionShape>& shape, std::unique_ptr<TriangleArrays>& arrays);
 
  private:
   // Declared first so it is destroyed last: the shape reads these arrays.

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <new>
 #include <utility>
 #include <vector>
 
@@ -114,9 +115,18 @@ struct CellGrid {
   std::int64_t Key(const btVector3& p) const { return (Index(2, p.z()) * n[1] + Index(1, p.y())) * n[0] + Index(0, p.x()); }
 };
 
-// A shape for one cell's triangles (three corners each), built into `arrays`.
-OwnedShape MakeCellShape(const std::vector<btVector3>& corners, std::unique_ptr<TriangleArrays> arrays, int* counter) {
+// A shape for one cell's triangles (three corners each), built into `arrays`; into `spare` too
+// when given (a mesh shape that reads `arrays` and nothing else any more): its tree is rebuilt
+// over the new triangles instead of a new shape being made.
+OwnedShape MakeCellShape(const std::vector<btVector3>& corners, std::unique_ptr<TriangleArrays> arrays, int* counter,
+                         std::unique_ptr<btCollisionShape> spare = nullptr) {
   if (!arrays) arrays = std::make_unique<TriangleArrays>();
+  // Room to spare when they must grow: a cell's count of triangles rises and falls as the hole
+  // crosses it, and arrays grown to fit each frame's count exactly would be remade most frames.
+  if (arrays->vertices.capacity() < corners.size()) {
+    arrays->vertices.reserve(2 * corners.size());
+    arrays->indices.reserve(2 * corners.size());
+  }
   arrays->vertices.assign(corners.begin(), corners.end());
   arrays->indices.resize(corners.size());
   for (std::size_t i = 0; i < corners.size(); ++i) arrays->indices[i] = static_cast<int>(i);
@@ -132,9 +142,23 @@ OwnedShape MakeCellShape(const std::vector<btVector3>& corners, std::unique_ptr<
   if (arrays->mesh && arrays->mesh->getNumSubParts() == 1) {
     arrays->mesh->getIndexedMeshArray()[0] = part;
   } else {
+    spare.reset();  // it read the arrays' old mesh
     arrays->mesh = std::make_unique<btTriangleIndexVertexArray>();
     arrays->mesh->addIndexedMesh(part, PHY_INTEGER);
   }
+  // A cell's shapes are all made below, so a spare of this type is a btBvhTriangleMeshShape.
+  auto* mesh = spare && spare->getShapeType() == TRIANGLE_MESH_SHAPE_PROXYTYPE
+                   ? static_cast<btBvhTriangleMeshShape*>(spare.get())
+                   : nullptr;
+  if (mesh && mesh->getMeshInterface() == arrays->mesh.get()) {
+    // Made again in its own memory, just as a new one is made (its box and tree from the new
+    // triangles; the old tree must not be asked for the box, as it indexes the old ones).
+    spare.release();
+    mesh->~btBvhTriangleMeshShape();
+    auto* rebuilt = new (static_cast<void*>(mesh)) btBvhTriangleMeshShape(arrays->mesh.get(), true, true);
+    return OwnedShape(std::unique_ptr<btCollisionShape>(rebuilt), std::move(arrays), counter);
+  }
+  spare.reset();
   auto shape = std::make_unique<btBvhTriangleMeshShape>(arrays->mesh.get(), true, true);
   return OwnedShape(std::move(shape), std::move(arrays), counter);
 }
@@ -219,14 +243,14 @@ void WorldImpl::UpdateCells(Body& b) {
     }
     if (cell) {
       Grow(changedLo, changedHi, *cell->object);
-      OwnedShape fresh = MakeCellShape(corners, std::move(cell->spareArrays), &liveShapes);
+      OwnedShape fresh = MakeCellShape(corners, std::move(cell->spareArrays), &liveShapes, std::move(cell->spareShape));
       cell->object->setCollisionShape(fresh.get());
       cell->object->setWorldTransform(place);
       // Contact points against the old triangles would keep bodies standing on what is gone.
       broadphase->getOverlappingPairCache()->cleanProxyFromPairs(cell->object->getBroadphaseHandle(), dispatcher.get());
       world->updateSingleAabb(cell->object.get());
       std::swap(cell->shape, fresh);
-      cell->spareArrays = fresh.TakeArrays();
+      fresh.Release(cell->spareShape, cell->spareArrays);  // nothing in the world reads it any more
     } else {
       cell = std::make_unique<MeshCell>();
       cell->key = key;

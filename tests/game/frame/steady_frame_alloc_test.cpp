@@ -3,9 +3,9 @@
 // marches. The libraries' allocations (Clipper, GLU, Bullet) are counted apart and not judged
 // here. This program links the allocation counter, which files each allocation by its caller.
 //
-// The physics step is counted apart: the ground's mesh collider still makes Bullet's shape
-// object for each rebuilt cell with new (at most one a steered frame here); every other part of
-// the frame allocates nothing.
+// The physics step is counted apart: a rebuilt ground cell is built into the shape and arrays
+// it held before, but a cell's arrays still grow now and then as the hole's opening crosses it
+// (at most one allocation a steered frame here); every other part of the frame allocates nothing.
 #include <string>
 
 #include "engine/input/pointer_event.hpp"
