@@ -115,6 +115,10 @@ struct CellGrid {
   std::int64_t Key(const btVector3& p) const { return (Index(2, p.z()) * n[1] + Index(1, p.y())) * n[0] + Index(0, p.x()); }
 };
 
+// The least room a cell's arrays are given, in corners: a flat cell has two triangles, and one
+// the hole's opening crosses a few dozen.
+constexpr std::size_t kCellCornersReserved = 96;
+
 // A shape for one cell's triangles (three corners each), built into `arrays`; into `spare` too
 // when given (a mesh shape that reads `arrays` and nothing else any more): its tree is rebuilt
 // over the new triangles instead of a new shape being made.
@@ -124,8 +128,9 @@ OwnedShape MakeCellShape(const std::vector<btVector3>& corners, std::unique_ptr<
   // Room to spare when they must grow: a cell's count of triangles rises and falls as the hole
   // crosses it, and arrays grown to fit each frame's count exactly would be remade most frames.
   if (arrays->vertices.capacity() < corners.size()) {
-    arrays->vertices.reserve(2 * corners.size());
-    arrays->indices.reserve(2 * corners.size());
+    const std::size_t room = std::max(2 * corners.size(), kCellCornersReserved);
+    arrays->vertices.reserve(room);
+    arrays->indices.reserve(room);
   }
   arrays->vertices.assign(corners.begin(), corners.end());
   arrays->indices.resize(corners.size());
@@ -255,6 +260,10 @@ void WorldImpl::UpdateCells(Body& b) {
       cell = std::make_unique<MeshCell>();
       cell->key = key;
       cell->shape = MakeCellShape(corners, nullptr, &liveShapes);
+      // The arrays its first rebuild fills, made now (as the mesh is loaded) rather than in play.
+      cell->spareArrays = std::make_unique<TriangleArrays>();
+      cell->spareArrays->vertices.reserve(kCellCornersReserved);
+      cell->spareArrays->indices.reserve(kCellCornersReserved);
       cell->object = std::make_unique<btCollisionObject>();
       cell->object->setCollisionShape(cell->shape.get());
       cell->object->setWorldTransform(place);

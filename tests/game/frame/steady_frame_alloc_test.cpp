@@ -3,9 +3,9 @@
 // marches. The libraries' allocations (Clipper, GLU, Bullet) are counted apart and not judged
 // here. This program links the allocation counter, which files each allocation by its caller.
 //
-// The physics step is counted apart: a rebuilt ground cell is built into the shape and arrays
-// it held before, but a cell's arrays still grow now and then as the hole's opening crosses it
-// (at most one allocation a steered frame here); every other part of the frame allocates nothing.
+// The physics step is counted apart (Bullet's own allocations inside it are the library's): a
+// rebuilt ground cell is built into the shape and arrays it held before, so it makes nothing of
+// ours either.
 #include <string>
 
 #include "engine/input/pointer_event.hpp"
@@ -79,7 +79,7 @@ TEST_F(SteadyFrameAllocTest, SteeringAndFightingAllocateNothingOfOurOwn) {
   const float zBefore = stat.holeTransform->position().z;
   const Tally collect = Count(240, steer);
   EXPECT_EQ(collect.outside.own, 0u) << "our allocations in 240 steered collect frames, the physics step aside";
-  EXPECT_LE(collect.physics.own, 240u) << "our allocations in the physics step of 240 steered frames";
+  EXPECT_EQ(collect.physics.own, 0u) << "our allocations in the physics step of 240 steered frames";
   EXPECT_GT(collect.physics.libraries, 0u) << "the ground was rebuilt";
   EXPECT_NEAR(stat.holeTransform->position().z, zBefore, 0.5f);
   EXPECT_EQ(recorder.Count("onFallItemReceived"), 0) << "the sweep stayed short of the figures";
