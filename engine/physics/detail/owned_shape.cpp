@@ -48,6 +48,28 @@ void OwnedShape::Reset() {
   counter_ = nullptr;
 }
 
+bool CanRepointMesh(const TriangleArrays& arrays) {
+  return arrays.mesh && arrays.mesh->getNumSubParts() == 1;
+}
+
+void PointMeshAtArrays(TriangleArrays& arrays) {
+  btIndexedMesh part;
+  part.m_numTriangles = static_cast<int>(arrays.indices.size() / 3);
+  part.m_triangleIndexBase = reinterpret_cast<const unsigned char*>(arrays.indices.data());
+  part.m_triangleIndexStride = 3 * sizeof(int);
+  part.m_numVertices = static_cast<int>(arrays.vertices.size());
+  part.m_vertexBase = reinterpret_cast<const unsigned char*>(arrays.vertices.data());
+  part.m_vertexStride = sizeof(btVector3);
+  part.m_indexType = PHY_INTEGER;
+  part.m_vertexType = PHY_FLOAT;
+  if (CanRepointMesh(arrays)) {
+    arrays.mesh->getIndexedMeshArray()[0] = part;  // the same one-part array, pointed at the new data
+  } else {
+    arrays.mesh = std::make_unique<btTriangleIndexVertexArray>();
+    arrays.mesh->addIndexedMesh(part, PHY_INTEGER);
+  }
+}
+
 std::unique_ptr<TriangleArrays> OwnedShape::TakeArrays() {
   if (shape_ && counter_) --*counter_;
   shape_.reset();  // before its arrays go
@@ -91,21 +113,7 @@ OwnedShape MakeMesh(const ColliderShape& d, const Vec3& s, int* counter, std::un
   for (const Vec3& v : d.mesh->vertices) arrays->vertices.push_back(ToBt(v * s));
   arrays->indices.assign(d.mesh->indices.begin(), d.mesh->indices.end());
   DescribeOutline(arrays->vertices, arrays->indices, arrays->outline, arrays->edges);
-  btIndexedMesh part;
-  part.m_numTriangles = static_cast<int>(arrays->indices.size() / 3);
-  part.m_triangleIndexBase = reinterpret_cast<const unsigned char*>(arrays->indices.data());
-  part.m_triangleIndexStride = 3 * sizeof(int);
-  part.m_numVertices = static_cast<int>(arrays->vertices.size());
-  part.m_vertexBase = reinterpret_cast<const unsigned char*>(arrays->vertices.data());
-  part.m_vertexStride = sizeof(btVector3);
-  part.m_indexType = PHY_INTEGER;
-  part.m_vertexType = PHY_FLOAT;
-  if (arrays->mesh && arrays->mesh->getNumSubParts() == 1) {
-    arrays->mesh->getIndexedMeshArray()[0] = part;  // the same one-part array, pointed at the new data
-  } else {
-    arrays->mesh = std::make_unique<btTriangleIndexVertexArray>();
-    arrays->mesh->addIndexedMesh(part, PHY_INTEGER);
-  }
+  PointMeshAtArrays(*arrays);
   auto shape = std::make_unique<btBvhTriangleMeshShape>(arrays->mesh.get(), true, true);
   return OwnedShape(std::move(shape), std::move(arrays), counter);
 }

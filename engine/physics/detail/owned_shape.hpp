@@ -21,6 +21,14 @@ struct TriangleArrays {
   std::vector<MeshOutline::Edge> edges;  // working memory of the outline
 };
 
+// Whether the arrays' mesh is the one-part mesh that PointMeshAtArrays can point at new data.
+bool CanRepointMesh(const TriangleArrays& arrays);
+
+// Describes the arrays' current vertices and indices as their mesh's one part: the same mesh
+// pointed at the data when it can be, a new one otherwise (so whatever read the old mesh must be
+// gone first).
+void PointMeshAtArrays(TriangleArrays& arrays);
+
 class OwnedShape {
  public:
   OwnedShape() = default;

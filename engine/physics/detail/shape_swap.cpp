@@ -135,22 +135,8 @@ OwnedShape MakeCellShape(const std::vector<btVector3>& corners, std::unique_ptr<
   arrays->vertices.assign(corners.begin(), corners.end());
   arrays->indices.resize(corners.size());
   for (std::size_t i = 0; i < corners.size(); ++i) arrays->indices[i] = static_cast<int>(i);
-  btIndexedMesh part;
-  part.m_numTriangles = static_cast<int>(corners.size() / 3);
-  part.m_triangleIndexBase = reinterpret_cast<const unsigned char*>(arrays->indices.data());
-  part.m_triangleIndexStride = 3 * sizeof(int);
-  part.m_numVertices = static_cast<int>(arrays->vertices.size());
-  part.m_vertexBase = reinterpret_cast<const unsigned char*>(arrays->vertices.data());
-  part.m_vertexStride = sizeof(btVector3);
-  part.m_indexType = PHY_INTEGER;
-  part.m_vertexType = PHY_FLOAT;
-  if (arrays->mesh && arrays->mesh->getNumSubParts() == 1) {
-    arrays->mesh->getIndexedMeshArray()[0] = part;
-  } else {
-    spare.reset();  // it read the arrays' old mesh
-    arrays->mesh = std::make_unique<btTriangleIndexVertexArray>();
-    arrays->mesh->addIndexedMesh(part, PHY_INTEGER);
-  }
+  if (!CanRepointMesh(*arrays)) spare.reset();  // it read the arrays' old mesh
+  PointMeshAtArrays(*arrays);
   // A cell's shapes are all made below, so a spare of this type is a btBvhTriangleMeshShape.
   auto* mesh = spare && spare->getShapeType() == TRIANGLE_MESH_SHAPE_PROXYTYPE
                    ? static_cast<btBvhTriangleMeshShape*>(spare.get())
