@@ -5,7 +5,7 @@
 #include <string>
 
 #include "content/game/store_notice.hpp"
-#include "engine/player/frame_loop.hpp"
+#include "engine/scene/frame_loop.hpp"
 #include "engine/player/player.hpp"
 #include "engine/storage/key_value_store.hpp"
 #include "game/frame/singleton.hpp"

@@ -10,7 +10,7 @@
 #include "engine/animation/animation_system.hpp"
 #include "engine/animation/skeleton.hpp"
 #include "engine/animation/skinned_mesh_renderer.hpp"
-#include "engine/player/frame_loop.hpp"
+#include "engine/scene/frame_loop.hpp"
 #include "engine/scene/scene_object.hpp"
 #include "bench/alloc_report.hpp"
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "engine/physics/rigidbody.hpp"
-#include "engine/player/frame_loop.hpp"
+#include "engine/scene/frame_loop.hpp"
 #include "engine/scene/scene.hpp"
 #include "engine/scene/scene_object.hpp"
 #include "game/battle/character_component.hpp"

@@ -16,7 +16,7 @@
 #include "engine/physics/physics_world.hpp"
 #include "engine/physics/primitive_colliders.hpp"
 #include "engine/physics/rigidbody.hpp"
-#include "engine/player/frame_loop.hpp"
+#include "engine/scene/frame_loop.hpp"
 #include "engine/scene/scene.hpp"
 #include "bench/alloc_report.hpp"
 #include "tests/support/opening_ground.hpp"

@@ -10,7 +10,7 @@
 
 #include "engine/input/input.hpp"
 #include "engine/input/pointer_event.hpp"
-#include "engine/player/frame_loop.hpp"
+#include "engine/scene/frame_loop.hpp"
 #include "engine/render/camera.hpp"
 #include "engine/render/gl/gl.hpp"
 #include "engine/render/gl/gl_renderer.hpp"

@@ -13,7 +13,7 @@
 #include "engine/animation/animation_system.hpp"
 #include "engine/input/input.hpp"
 #include "engine/physics/physics_world.hpp"
-#include "engine/player/frame_loop.hpp"
+#include "engine/scene/frame_loop.hpp"
 #include "engine/scene/scene.hpp"
 #include "engine/scene/scene_manager.hpp"
 #include "engine/storage/resources.hpp"

@@ -14,7 +14,7 @@
 #include "engine/physics/layer_mask.hpp"
 #include "engine/physics/physics_world.hpp"
 #include "engine/physics/primitive_colliders.hpp"
-#include "engine/player/frame_loop.hpp"
+#include "engine/scene/frame_loop.hpp"
 #include "engine/render/compute_shader.hpp"
 #include "engine/scene/scene.hpp"
 #include "engine/scene/scene_object.hpp"

@@ -8,7 +8,7 @@
 #include "engine/core/log.hpp"
 #include "engine/core/time.hpp"
 #include "engine/device/stand_in_object.hpp"
-#include "engine/player/frame_loop.hpp"
+#include "engine/scene/frame_loop.hpp"
 
 namespace engine::android {
 

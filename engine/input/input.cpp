@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "engine/player/frame_loop.hpp"
+#include "engine/scene/frame_loop.hpp"
 #include "engine/scene/runtime.hpp"
 
 namespace engine {

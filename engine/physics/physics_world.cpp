@@ -9,7 +9,7 @@
 #include "engine/physics/detail/bullet_math.hpp"
 #include "engine/physics/detail/world_impl.hpp"
 #include "engine/physics/rigidbody.hpp"
-#include "engine/player/frame_loop.hpp"
+#include "engine/scene/frame_loop.hpp"
 #include "engine/scene/runtime.hpp"
 
 namespace engine {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "engine/input/input.hpp"
-#include "engine/player/frame_loop.hpp"
+#include "engine/scene/frame_loop.hpp"
 
 namespace engine {
 

@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "engine/core/log.hpp"
-#include "engine/player/frame_loop.hpp"
+#include "engine/scene/frame_loop.hpp"
 #include "engine/scene/runtime.hpp"
 
 namespace engine::sdk {

@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "engine/input/input.hpp"
-#include "engine/player/frame_loop.hpp"
+#include "engine/scene/frame_loop.hpp"
 #include "engine/scene/runtime.hpp"
 #include "engine/scene/scene_object.hpp"
 #include "engine/ui/button.hpp"

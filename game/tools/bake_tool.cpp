@@ -10,7 +10,7 @@
 #include "engine/animation/animation_controller.hpp"
 #include "engine/animation/animation_system.hpp"
 #include "engine/animation/legacy_animation.hpp"
-#include "engine/player/frame_loop.hpp"
+#include "engine/scene/frame_loop.hpp"
 #include "engine/render/render_texture.hpp"
 #include "engine/render/texture2d.hpp"
 #include "engine/render/compute_shader.hpp"

@@ -20,7 +20,7 @@
 #include "engine/input/input.hpp"
 #include "engine/physics/mesh_collider.hpp"
 #include "engine/physics/physics_world.hpp"
-#include "engine/player/frame_loop.hpp"
+#include "engine/scene/frame_loop.hpp"
 #include "engine/render/mesh_filter.hpp"
 #include "engine/scene/scene.hpp"
 #include "engine/storage/key_value_store.hpp"

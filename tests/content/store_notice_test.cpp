@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/player/frame_loop.hpp"
+#include "engine/scene/frame_loop.hpp"
 #include "engine/scene/scene.hpp"
 #include "engine/scene/scene_manager.hpp"
 #include "engine/scene/scene_object.hpp"

@@ -6,7 +6,7 @@
 
 #include "engine/animation/animation_controller.hpp"
 #include "engine/animation/animation_system.hpp"
-#include "engine/player/frame_loop.hpp"
+#include "engine/scene/frame_loop.hpp"
 #include "engine/scene/scene_object.hpp"
 #include "tests/support/log_lines.hpp"
 

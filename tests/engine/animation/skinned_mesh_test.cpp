@@ -6,7 +6,7 @@
 
 #include "engine/animation/skeleton.hpp"
 #include "engine/animation/skinned_mesh_renderer.hpp"
-#include "engine/player/frame_loop.hpp"
+#include "engine/scene/frame_loop.hpp"
 #include "engine/scene/scene_object.hpp"
 #include "tests/support/log_lines.hpp"
 

@@ -13,7 +13,7 @@
 #include "engine/audio/audio_clip.hpp"
 #include "engine/audio/audio_service.hpp"
 #include "engine/audio/audio_source.hpp"
-#include "engine/player/frame_loop.hpp"
+#include "engine/scene/frame_loop.hpp"
 #include "engine/scene/scene_object.hpp"
 #include "tests/support/log_lines.hpp"
 

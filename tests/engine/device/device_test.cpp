@@ -10,7 +10,7 @@
 #include "engine/device/android_bridge.hpp"
 #include "engine/device/desktop_device.hpp"
 #include "engine/core/time.hpp"
-#include "engine/player/frame_loop.hpp"
+#include "engine/scene/frame_loop.hpp"
 #include "tests/support/log_lines.hpp"
 
 using namespace engine;

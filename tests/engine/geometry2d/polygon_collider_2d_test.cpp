@@ -8,7 +8,7 @@
 
 #include "engine/core/log.hpp"
 #include "engine/geometry2d/polygon_collider_2d.hpp"
-#include "engine/player/frame_loop.hpp"
+#include "engine/scene/frame_loop.hpp"
 #include "engine/scene/scene.hpp"
 
 using namespace engine;

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/input/scripted_input.hpp"
-#include "engine/player/frame_loop.hpp"
+#include "engine/scene/frame_loop.hpp"
 #include "engine/scene/scene_object.hpp"
 
 namespace engine {

@@ -4,7 +4,7 @@
 
 #include "app/test_scene.hpp"
 #include "engine/input/scripted_input.hpp"
-#include "engine/player/frame_loop.hpp"
+#include "engine/scene/frame_loop.hpp"
 #include "engine/ui/event_system.hpp"
 #include "engine/ui/screen.hpp"
 #include "engine/ui/text.hpp"

@@ -1,7 +1,7 @@
 // Camera: world <-> screen conversions, rays through pixels, the main camera.
 #include <gtest/gtest.h>
 
-#include "engine/player/frame_loop.hpp"
+#include "engine/scene/frame_loop.hpp"
 #include "engine/render/camera.hpp"
 #include "engine/scene/scene.hpp"
 #include "engine/ui/screen.hpp"

@@ -6,7 +6,7 @@
 #include <fstream>
 #include <memory>
 
-#include "engine/player/frame_loop.hpp"
+#include "engine/scene/frame_loop.hpp"
 #include "engine/render/camera.hpp"
 #include "engine/render/gl/font_atlas.hpp"
 #include "engine/render/gl/shader_program.hpp"

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <memory>
 
-#include "engine/player/frame_loop.hpp"
+#include "engine/scene/frame_loop.hpp"
 #include "engine/render/light.hpp"
 #include "engine/render/material.hpp"
 #include "engine/render/mesh_filter.hpp"

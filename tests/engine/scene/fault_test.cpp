@@ -8,7 +8,7 @@
 
 #include "engine/core/log.hpp"
 #include "engine/core/time.hpp"
-#include "engine/player/frame_loop.hpp"
+#include "engine/scene/frame_loop.hpp"
 #include "engine/scene/fault.hpp"
 #include "engine/scene/scene.hpp"
 #include "engine/scene/scene_object.hpp"

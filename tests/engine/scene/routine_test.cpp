@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "engine/core/time.hpp"
-#include "engine/player/frame_loop.hpp"
+#include "engine/scene/frame_loop.hpp"
 #include "engine/scene/scene_object.hpp"
 
 using namespace engine;

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/player/frame_loop.hpp"
+#include "engine/scene/frame_loop.hpp"
 #include "engine/sdk/analytics.hpp"
 #include "engine/sdk/local_ad_mediation.hpp"
 #include "tests/support/log_lines.hpp"

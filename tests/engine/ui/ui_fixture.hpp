@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/input/input.hpp"
-#include "engine/player/frame_loop.hpp"
+#include "engine/scene/frame_loop.hpp"
 #include "engine/scene/scene.hpp"
 #include "engine/ui/canvas.hpp"
 #include "engine/ui/event_system.hpp"

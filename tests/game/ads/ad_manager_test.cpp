@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "engine/core/log.hpp"
-#include "engine/player/frame_loop.hpp"
+#include "engine/scene/frame_loop.hpp"
 #include "engine/scene/scene.hpp"
 #include "engine/scene/scene_manager.hpp"
 #include "engine/scene/scene_object.hpp"

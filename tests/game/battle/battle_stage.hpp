@@ -12,7 +12,7 @@
 #include "engine/animation/animation_system.hpp"
 #include "engine/input/input.hpp"
 #include "engine/physics/physics_world.hpp"
-#include "engine/player/frame_loop.hpp"
+#include "engine/scene/frame_loop.hpp"
 #include "engine/ui/event_system.hpp"
 #include "game/battle/attack_button.hpp"
 #include "game/battle/attack_ui.hpp"

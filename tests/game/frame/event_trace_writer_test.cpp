@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "engine/core/time.hpp"
-#include "engine/player/frame_loop.hpp"
+#include "engine/scene/frame_loop.hpp"
 #include "engine/scene/scene.hpp"
 #include "engine/scene/scene_object.hpp"
 #include "game/ecs/ecs_definition.hpp"

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "engine/player/frame_loop.hpp"
+#include "engine/scene/frame_loop.hpp"
 #include "engine/scene/scene_object.hpp"
 #include "engine/ui/canvas_group.hpp"
 #include "game/frame/fade_layer.hpp"

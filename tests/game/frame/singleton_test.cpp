@@ -9,7 +9,7 @@
 #include <unistd.h>
 
 #include "engine/core/time.hpp"
-#include "engine/player/frame_loop.hpp"
+#include "engine/scene/frame_loop.hpp"
 #include "engine/scene/scene_object.hpp"
 #include "engine/storage/key_value_store.hpp"
 #include "engine/storage/resources.hpp"

@@ -16,7 +16,7 @@
 #include "engine/animation/animation_system.hpp"
 #include "engine/input/input.hpp"
 #include "engine/physics/physics_world.hpp"
-#include "engine/player/frame_loop.hpp"
+#include "engine/scene/frame_loop.hpp"
 #include "engine/storage/key_value_store.hpp"
 #include "engine/storage/resources.hpp"
 #include "engine/ui/event_system.hpp"

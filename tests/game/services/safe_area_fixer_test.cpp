@@ -1,7 +1,7 @@
 // SafeAreaFixer: anchors from the safe area over the native display size, on iPhone only.
 #include <gtest/gtest.h>
 
-#include "engine/player/frame_loop.hpp"
+#include "engine/scene/frame_loop.hpp"
 #include "engine/scene/scene.hpp"
 #include "engine/scene/scene_object.hpp"
 #include "engine/ui/rect_transform.hpp"

@@ -11,7 +11,7 @@
 #include "engine/audio/audio_clip.hpp"
 #include "engine/audio/audio_source.hpp"
 #include "engine/core/time.hpp"
-#include "engine/player/frame_loop.hpp"
+#include "engine/scene/frame_loop.hpp"
 #include "engine/scene/scene.hpp"
 #include "engine/scene/scene_object.hpp"
 #include "game/ecs/ecs_definition.hpp"

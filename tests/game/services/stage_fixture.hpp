@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/player/frame_loop.hpp"
+#include "engine/scene/frame_loop.hpp"
 #include "game/ecs/ecs_definition.hpp"
 #include "game/frame/master_system.hpp"
 

@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "engine/animation/animation_system.hpp"
-#include "engine/player/frame_loop.hpp"
+#include "engine/scene/frame_loop.hpp"
 #include "engine/render/compute_shader.hpp"
 #include "engine/scene/scene.hpp"
 #include "engine/scene/scene_object.hpp"

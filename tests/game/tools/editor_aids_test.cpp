@@ -2,7 +2,7 @@
 // tool's defaults.
 #include <gtest/gtest.h>
 
-#include "engine/player/frame_loop.hpp"
+#include "engine/scene/frame_loop.hpp"
 #include "engine/render/camera.hpp"
 #include "engine/scene/scene.hpp"
 #include "engine/scene/scene_object.hpp"

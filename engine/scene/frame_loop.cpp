@@ -1,5 +1,5 @@
 // The frame loop's fixed order of steps.
-#include "engine/player/frame_loop.hpp"
+#include "engine/scene/frame_loop.hpp"
 
 #include "engine/core/time.hpp"
 
