@@ -4,13 +4,13 @@
 #include <cmath>
 #include <limits>
 
+#include "engine/core/screen.hpp"
 #include "engine/input/input.hpp"
 #include "engine/physics/primitive_colliders.hpp"
 #include "engine/player/player.hpp"
 #include "engine/scene/scene_object.hpp"
 #include "engine/ui/button.hpp"
 #include "engine/ui/rect_transform.hpp"
-#include "engine/ui/screen.hpp"
 #include "game/battle/attack_button.hpp"
 #include "game/battle/attack_ui.hpp"
 #include "game/collect/upgrade_button.hpp"

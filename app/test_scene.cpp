@@ -2,6 +2,7 @@
 #include "app/test_scene.hpp"
 
 #include "app/test_meshes.hpp"
+#include "engine/core/screen.hpp"
 #include "engine/player/player.hpp"
 #include "engine/render/camera.hpp"
 #include "engine/render/light.hpp"
@@ -15,7 +16,6 @@
 #include "engine/ui/canvas.hpp"
 #include "engine/ui/image.hpp"
 #include "engine/ui/rect_transform.hpp"
-#include "engine/ui/screen.hpp"
 #include "engine/ui/text.hpp"
 
 namespace sinkhole_app {

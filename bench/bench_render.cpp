@@ -24,7 +24,7 @@
 #include "engine/ui/event_system.hpp"
 #include "engine/ui/image.hpp"
 #include "engine/ui/rect_transform.hpp"
-#include "engine/ui/screen.hpp"
+#include "engine/core/screen.hpp"
 #include "engine/ui/text.hpp"
 
 using namespace engine;

@@ -8,7 +8,7 @@
 #include "engine/scene/scene_object.hpp"
 #include "engine/ui/image.hpp"
 #include "engine/ui/rect_transform.hpp"
-#include "engine/ui/screen.hpp"
+#include "engine/core/screen.hpp"
 #include "engine/scene/transform.hpp"
 #include "engine/ui/text.hpp"
 

@@ -13,7 +13,7 @@
 #include "engine/physics/physics_world.hpp"
 #include "engine/render/gl/gl_renderer.hpp"
 #include "engine/ui/event_system.hpp"
-#include "engine/ui/screen.hpp"
+#include "engine/core/screen.hpp"
 
 namespace engine {
 

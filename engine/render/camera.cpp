@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/screen.hpp"
 #include "engine/scene/scene_object.hpp"
-#include "engine/ui/screen.hpp"
 
 namespace engine {
 

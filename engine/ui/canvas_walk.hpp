@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "engine/core/math.hpp"
-#include "engine/ui/screen.hpp"
+#include "engine/core/screen.hpp"
 
 namespace engine {
 

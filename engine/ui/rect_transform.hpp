@@ -13,8 +13,8 @@
 #pragma once
 
 #include "engine/core/math.hpp"
+#include "engine/core/screen.hpp"
 #include "engine/scene/scene_behaviour.hpp"
-#include "engine/ui/screen.hpp"
 
 namespace engine {
 

@@ -4,8 +4,8 @@
 #pragma once
 
 #include "engine/core/math.hpp"
+#include "engine/core/screen.hpp"
 #include "engine/scene/scene_behaviour.hpp"
-#include "engine/ui/screen.hpp"
 
 namespace engine {
 class RectTransform;

@@ -28,7 +28,7 @@
 #include "engine/ui/canvas.hpp"
 #include "engine/ui/event_system.hpp"
 #include "engine/ui/rect_transform.hpp"
-#include "engine/ui/screen.hpp"
+#include "engine/core/screen.hpp"
 #include "engine/ui/text.hpp"
 #include "game/battle/attack_ui.hpp"
 #include "game/battle/character_component.hpp"

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/ui/screen.hpp"
+#include "engine/core/screen.hpp"
 #include "engine/ui/text.hpp"
 
 namespace engine {

@@ -4,12 +4,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/screen.hpp"
 #include "engine/render/gl/gl_renderer.hpp"
 #include "engine/scene/scene_object.hpp"
 #include "engine/ui/graphic.hpp"
 #include "engine/ui/image.hpp"
 #include "engine/ui/rect_transform.hpp"
-#include "engine/ui/screen.hpp"
 #include "engine/ui/text.hpp"
 
 namespace engine {

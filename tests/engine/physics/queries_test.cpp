@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/screen.hpp"
 #include "engine/render/camera.hpp"
-#include "engine/ui/screen.hpp"
 #include "tests/engine/physics/physics_fixture.hpp"
 
 using namespace engine;

@@ -9,13 +9,13 @@
 
 #include "engine/audio/audio_service.hpp"
 #include "engine/core/log.hpp"
+#include "engine/core/screen.hpp"
 #include "engine/player/gl_window.hpp"
 #include "engine/player/headless_driver.hpp"
 #include "engine/player/player.hpp"
 #include "engine/player/windowed_driver.hpp"
 #include "engine/scene/scene.hpp"
 #include "engine/scene/scene_object.hpp"
-#include "engine/ui/screen.hpp"
 
 namespace engine {
 namespace {

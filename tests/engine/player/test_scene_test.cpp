@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "app/test_scene.hpp"
+#include "engine/core/screen.hpp"
 #include "engine/input/scripted_input.hpp"
 #include "engine/scene/frame_loop.hpp"
 #include "engine/ui/event_system.hpp"
-#include "engine/ui/screen.hpp"
 #include "engine/ui/text.hpp"
 
 namespace sinkhole_app {

@@ -4,7 +4,7 @@
 #include "engine/scene/frame_loop.hpp"
 #include "engine/render/camera.hpp"
 #include "engine/scene/scene.hpp"
-#include "engine/ui/screen.hpp"
+#include "engine/core/screen.hpp"
 
 using namespace engine;
 

@@ -3,7 +3,7 @@
 
 #include <cstdlib>
 
-#include "engine/ui/screen.hpp"
+#include "engine/core/screen.hpp"
 
 namespace engine::testing {
 

@@ -3,13 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/core/screen.hpp"
 #include "engine/input/input.hpp"
 #include "engine/scene/frame_loop.hpp"
 #include "engine/scene/scene.hpp"
 #include "engine/ui/canvas.hpp"
 #include "engine/ui/event_system.hpp"
 #include "engine/ui/rect_transform.hpp"
-#include "engine/ui/screen.hpp"
 
 namespace engine::testing {
 

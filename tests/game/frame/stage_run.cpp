@@ -7,9 +7,9 @@
 #include "content/game/game_data.hpp"
 #include "content/game/stage_scenes.hpp"
 #include "engine/core/random.hpp"
+#include "engine/core/screen.hpp"
 #include "engine/core/time.hpp"
 #include "engine/scene/scene_manager.hpp"
-#include "engine/ui/screen.hpp"
 #include "game/frame/singleton.hpp"
 #include "game/services/multi_platform_touch_utils.hpp"
 

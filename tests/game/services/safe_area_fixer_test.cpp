@@ -1,11 +1,11 @@
 // SafeAreaFixer: anchors from the safe area over the native display size, on iPhone only.
 #include <gtest/gtest.h>
 
+#include "engine/core/screen.hpp"
 #include "engine/scene/frame_loop.hpp"
 #include "engine/scene/scene.hpp"
 #include "engine/scene/scene_object.hpp"
 #include "engine/ui/rect_transform.hpp"
-#include "engine/ui/screen.hpp"
 #include "game/services/safe_area_fixer.hpp"
 
 namespace {

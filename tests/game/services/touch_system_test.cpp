@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/core/log.hpp"
+#include "engine/core/screen.hpp"
 #include "engine/input/input.hpp"
 #include "engine/physics/physics_world.hpp"
 #include "engine/physics/primitive_colliders.hpp"
@@ -15,7 +16,6 @@
 #include "engine/ui/event_system.hpp"
 #include "engine/ui/image.hpp"
 #include "engine/ui/rect_transform.hpp"
-#include "engine/ui/screen.hpp"
 #include "game/frame/event_trace.hpp"
 #include "game/services/multi_platform_touch_utils.hpp"
 #include "game/services/touch_system.hpp"

@@ -1,6 +1,6 @@
 // The screen the game draws to: size in pixels, the safe area, the platform. The drivers set it
-// at start and on resize; tests set it too. Header-only, so the camera can read it without
-// depending on the UI module.
+// at start and on resize; tests set it too. A leaf of the core module, below both of its readers:
+// the camera (its aspect and viewport) and the UI (canvas scaling, the safe area).
 #pragma once
 
 namespace engine {
