@@ -100,7 +100,7 @@ int main(int argc, char** argv) {
   }
 
   const std::filesystem::path dataRoot =
-      o.dataPath.empty() ? content::stage::DefaultDataRoot() : std::filesystem::path(o.dataPath);
+      o.dataPath.empty() ? content::game::DefaultDataRoot() : std::filesystem::path(o.dataPath);
   sinkhole_app::RecordReplay recordReplay;
   if (!recordReplay.LoadReplay(o, dataRoot, &error)) {
     std::fprintf(stderr, "sinkhole: %s\n", error.c_str());
@@ -147,17 +147,17 @@ int main(int argc, char** argv) {
     sinkhole_app::BuildTestScene(player);
   } else {
     // Bad content stops the run here, with the file and the field that are wrong.
-    std::shared_ptr<const content::stage::GameData> data = content::stage::LoadGameData(dataRoot, &error);
+    std::shared_ptr<const content::game::GameData> data = content::game::LoadGameData(dataRoot, &error);
     if (!data) {
       std::fprintf(stderr, "sinkhole: %s\n", error.c_str());
       return engine::kRunFailed;
     }
     resources.SetRoot(dataRoot);
-    content::stage::SetGameData(std::move(data));
-    content::stage::StageFeedback::SetMuted(o.mute);
-    content::stage::RegisterStageScenes(player.runtime().scenes());
+    content::game::SetGameData(std::move(data));
+    content::game::StageFeedback::SetMuted(o.mute);
+    content::game::RegisterStageScenes(player.runtime().scenes());
     // The ad manager sits in the start-up scene, loaded once, and starts the SDKs there.
-    if (engine::Scene* startup = player.runtime().scenes().LoadNow(content::stage::kStartupScene))
+    if (engine::Scene* startup = player.runtime().scenes().LoadNow(content::game::kStartupScene))
       Mallow::InstallAdManager(*startup, Mallow::LoadAdSettings(resources));
     sinkhole_app::InstallStoreNotices(player, store);
   }

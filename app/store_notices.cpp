@@ -15,7 +15,7 @@ namespace sinkhole_app {
 void InstallStoreNotices(engine::Player& player, const engine::KeyValueStore& store) {
   engine::SceneManager& scenes = player.runtime().scenes();
   if (!store.setAsidePath().empty())
-    content::stage::ShowNotice(scenes, "Your saved progress was damaged. It is kept as \"" +
+    content::game::ShowNotice(scenes, "Your saved progress was damaged. It is kept as \"" +
                                            store.setAsidePath().filename().string() +
                                            "\" next to the new save, and a new game has started.");
   // The save is read once, by the first stage's boot; a failed read blocks saving for the run.
@@ -23,7 +23,7 @@ void InstallStoreNotices(engine::Player& player, const engine::KeyValueStore& st
   player.loop().AddHook(engine::FrameStage::Animation, [&scenes, told](float) {
     if (*told || !Mallow::Singleton::instance || !Mallow::Singleton::instance->saveBlocked) return;
     *told = true;
-    content::stage::ShowNotice(scenes,
+    content::game::ShowNotice(scenes,
                                "Your saved progress could not be read. It is left as it was, and this "
                                "game will not be saved.");
   });

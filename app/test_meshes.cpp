@@ -36,7 +36,7 @@ std::shared_ptr<Mesh> MakePlane(float size) {
 }
 
 // The game's own flat-shaded box, so the test scene lights edges the way the stages do.
-std::shared_ptr<Mesh> MakeBox(const Vec3& size) { return content::stage::MakeBox(size); }
+std::shared_ptr<Mesh> MakeBox(const Vec3& size) { return content::game::MakeBox(size); }
 
 std::shared_ptr<Mesh> MakeCapsule(float radius, float height, int segments, int rings) {
   auto m = std::make_shared<Mesh>();

@@ -44,19 +44,19 @@ struct Run {
   engine::AnimationSystem animation{loop.runtime()};
   engine::Resources resources;
 
-  explicit Run(std::shared_ptr<const content::stage::GameData> data) {
-    content::stage::SetGameData(std::move(data));
+  explicit Run(std::shared_ptr<const content::game::GameData> data) {
+    content::game::SetGameData(std::move(data));
     input.Install(loop);
     events.Install(loop);
     physics.AttachTo(loop);
     animation.Install(loop);
     loop.runtime().SetService<engine::Resources>(&resources);
-    content::stage::RegisterStageScenes(loop.scenes());
+    content::game::RegisterStageScenes(loop.scenes());
   }
   ~Run() { loop.runtime().SetService<engine::Resources>(nullptr); }
 
   Mallow::GameMain* gameMain() {
-    engine::Scene* s = loop.scenes().GetSceneByName(content::stage::kGameScene);
+    engine::Scene* s = loop.scenes().GetSceneByName(content::game::kGameScene);
     return s ? s->FindBehaviour<Mallow::GameMain>(true) : nullptr;
   }
   // Frames until the updater is on: the upgrade panel's first frame follows.
@@ -68,11 +68,11 @@ struct Run {
 };
 
 // The game's data from the data folder, loaded once.
-std::shared_ptr<const content::stage::GameData> GameData() {
-  static const std::shared_ptr<const content::stage::GameData> data = [] {
+std::shared_ptr<const content::game::GameData> GameData() {
+  static const std::shared_ptr<const content::game::GameData> data = [] {
     std::string error;
-    std::shared_ptr<const content::stage::GameData> d =
-        content::stage::LoadGameData(content::stage::DefaultDataRoot(), &error);
+    std::shared_ptr<const content::game::GameData> d =
+        content::game::LoadGameData(content::game::DefaultDataRoot(), &error);
     if (!d) {
       std::fprintf(stderr, "frame_bench: %s\n", error.c_str());
       std::exit(1);
@@ -87,7 +87,7 @@ void BM_BootToUpgradePanel(benchmark::State& state) {
   Run run(GameData());
   int frames = 0;
   for (auto _ : state) {
-    run.loop.scenes().LoadNow(content::stage::kGameScene);
+    run.loop.scenes().LoadNow(content::game::kGameScene);
     frames = run.BootFrames();
   }
   state.counters["frames"] = frames;
@@ -95,10 +95,10 @@ void BM_BootToUpgradePanel(benchmark::State& state) {
 BENCHMARK(BM_BootToUpgradePanel)->Unit(benchmark::kMillisecond);
 
 // The game's data with one level of `figures` figures in a grid in front of the hole.
-std::shared_ptr<const content::stage::GameData> CrowdedData(int figures) {
-  auto c = std::make_shared<content::stage::GameData>(*GameData());
+std::shared_ptr<const content::game::GameData> CrowdedData(int figures) {
+  auto c = std::make_shared<content::game::GameData>(*GameData());
   c->ground.rect = collect::GroundRect{-20.0f, 20.0f, -10.0f, 30.0f, 0.0f};
-  content::stage::LevelDef level = c->levels.front();
+  content::game::LevelDef level = c->levels.front();
   level.figures.clear();
   for (int i = 0; i < figures; ++i) {
     const auto kind = static_cast<Mallow::CharacterType>(i % 3);
@@ -112,7 +112,7 @@ std::shared_ptr<const content::stage::GameData> CrowdedData(int figures) {
 // frame).
 void BM_CollectFrame(benchmark::State& state) {
   Run run(CrowdedData(static_cast<int>(state.range(0))));
-  run.loop.scenes().LoadNow(content::stage::kGameScene);
+  run.loop.scenes().LoadNow(content::game::kGameScene);
   run.BootFrames();
   Mallow::GameMain* main = run.gameMain();
   main->gameStat.upgradeUI->startButton->onClick();

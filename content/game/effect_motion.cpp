@@ -12,7 +12,7 @@
 #include "engine/scene/transform.hpp"
 #include "engine/ui/text.hpp"
 
-namespace content::stage {
+namespace content::game {
 
 // Slots of the fan, from the middle out: 0, +1, -1, +2, -2.
 constexpr int kFanSlots[] = {0, 1, -1, 2, -2};
@@ -69,4 +69,4 @@ void EffectMotion::Update() {
   }
 }
 
-}  // namespace content::stage
+}  // namespace content::game

@@ -19,7 +19,7 @@ class SceneObject;
 class Text;
 }
 
-namespace content::stage {
+namespace content::game {
 
 class EffectMotion : public engine::Behaviour<EffectMotion> {
  public:
@@ -55,4 +55,4 @@ class EffectMotion : public engine::Behaviour<EffectMotion> {
   engine::Vec4 color_{1.0f};
 };
 
-}  // namespace content::stage
+}  // namespace content::game

@@ -6,7 +6,7 @@
 #include "engine/physics/rigidbody.hpp"
 #include "engine/scene/scene_object.hpp"
 
-namespace content::stage {
+namespace content::game {
 
 void FighterRecoil::OnCollisionEnter(const engine::Collision& collision) {
   if (!collision.sceneObject) return;
@@ -30,4 +30,4 @@ engine::Routine FighterRecoil::SpringBack() {
   running_ = false;
 }
 
-}  // namespace content::stage
+}  // namespace content::game

@@ -11,7 +11,7 @@ namespace engine {
 class Rigidbody;
 }
 
-namespace content::stage {
+namespace content::game {
 
 class FighterRecoil : public engine::Behaviour<FighterRecoil> {
  public:
@@ -34,4 +34,4 @@ class FighterRecoil : public engine::Behaviour<FighterRecoil> {
   engine::Vec3 away_{0.0f};
 };
 
-}  // namespace content::stage
+}  // namespace content::game

@@ -11,7 +11,7 @@
 #include "engine/scene/scene_object.hpp"
 #include "engine/scene/transform.hpp"
 
-namespace content::stage {
+namespace content::game {
 
 using engine::Quat;
 using engine::SceneObject;
@@ -222,4 +222,4 @@ void AddFighterBase(engine::SceneObject* figure, const FigureKit& kit, float siz
   base->AddBehaviour<engine::MeshRenderer>()->SetSharedMaterial((isPlayer ? kit.playerBase : kit.enemyBase).get());
 }
 
-}  // namespace content::stage
+}  // namespace content::game

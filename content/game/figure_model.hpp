@@ -21,7 +21,7 @@ class SceneObject;
 class Transform;
 }  // namespace engine
 
-namespace content::stage {
+namespace content::game {
 
 // A fighter's footprint (the width it takes on the arena's floor) as a fraction of its height.
 inline constexpr float kFigureFootprint = 0.55f;
@@ -69,4 +69,4 @@ void AddFighterBase(engine::SceneObject* figure, const FigureKit& kit, float siz
 void AddFallAnimation(engine::SceneObject* figure, engine::AnimationController* animator, float groundHeight, float size,
                       const engine::Transform* hole);
 
-}  // namespace content::stage
+}  // namespace content::game

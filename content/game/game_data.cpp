@@ -11,7 +11,7 @@
 #include "engine/core/log.hpp"
 #include "engine/storage/resources.hpp"
 
-namespace content::stage {
+namespace content::game {
 
 namespace {
 
@@ -276,4 +276,4 @@ std::shared_ptr<const GameData> CurrentGameData() {
   return gData;
 }
 
-}  // namespace content::stage
+}  // namespace content::game

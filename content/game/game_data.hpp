@@ -26,7 +26,7 @@
 #include "game/collect/hole_data.hpp"
 #include "game/frame/shared_types.hpp"
 
-namespace content::stage {
+namespace content::game {
 
 // The valid range of each numeric field (docs/content-ranges.md lists them all, hole_data.json's
 // included). Counts are bounded so that a level's scene fits in memory and in a frame's time;
@@ -124,4 +124,4 @@ std::shared_ptr<const GameData> LoadGameData(const std::filesystem::path& root, 
 void SetGameData(std::shared_ptr<const GameData> data);
 std::shared_ptr<const GameData> CurrentGameData();
 
-}  // namespace content::stage
+}  // namespace content::game

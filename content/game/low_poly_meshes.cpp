@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-namespace content::stage {
+namespace content::game {
 
 using engine::Mesh;
 using engine::Vec3;
@@ -116,4 +116,4 @@ std::shared_ptr<Mesh> MakeTubeWall(float radius, float depth, int segments) {
   return Finish(m, "TubeWall");
 }
 
-}  // namespace content::stage
+}  // namespace content::game

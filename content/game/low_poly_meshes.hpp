@@ -6,7 +6,7 @@
 
 #include "engine/render/mesh.hpp"
 
-namespace content::stage {
+namespace content::game {
 
 // A box of `size` whose centre is at `center`.
 std::shared_ptr<engine::Mesh> MakeBox(const engine::Vec3& size, const engine::Vec3& center = engine::Vec3(0.0f));
@@ -21,4 +21,4 @@ std::shared_ptr<engine::Mesh> MakeRing(float inner, float outer, int segments);
 // The inside wall of a tube of `radius` from y = 0 down to y = -depth, normals facing inwards.
 std::shared_ptr<engine::Mesh> MakeTubeWall(float radius, float depth, int segments);
 
-}  // namespace content::stage
+}  // namespace content::game

@@ -11,7 +11,7 @@
 #include "engine/scene/transform.hpp"
 #include "game/collect/hole_outline.hpp"
 
-namespace content::stage {
+namespace content::game {
 
 // A copy starts without a mesh of its own.
 OpeningPreview::OpeningPreview(const OpeningPreview& other)
@@ -64,4 +64,4 @@ bool OpeningPreview::Rebuild(engine::Vec2 centre, float radius) {
   return true;
 }
 
-}  // namespace content::stage
+}  // namespace content::game

@@ -20,7 +20,7 @@ class PolygonCollider2D;
 class Transform;
 }  // namespace engine
 
-namespace content::stage {
+namespace content::game {
 
 class OpeningPreview : public engine::Behaviour<OpeningPreview> {
  public:
@@ -52,4 +52,4 @@ class OpeningPreview : public engine::Behaviour<OpeningPreview> {
   engine::Triangulation triangles_;
 };
 
-}  // namespace content::stage
+}  // namespace content::game

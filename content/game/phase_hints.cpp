@@ -14,7 +14,7 @@
 #include "game/battle/attack_ui.hpp"
 #include "game/frame/game_main.hpp"
 
-namespace content::stage {
+namespace content::game {
 
 namespace {
 engine::KeyValueStore* Store() {
@@ -95,4 +95,4 @@ void PhaseHints::Update() {
     if (hint && hint->sceneObject()->activeSelf()) hint->color.a = pulse;
 }
 
-}  // namespace content::stage
+}  // namespace content::game

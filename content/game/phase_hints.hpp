@@ -16,7 +16,7 @@ namespace Mallow {
 class GameMain;
 }
 
-namespace content::stage {
+namespace content::game {
 
 class PhaseHints : public engine::Behaviour<PhaseHints> {
  public:
@@ -43,4 +43,4 @@ class PhaseHints : public engine::Behaviour<PhaseHints> {
   float age_ = 0.0f;
 };
 
-}  // namespace content::stage
+}  // namespace content::game

@@ -21,7 +21,7 @@ class FadeLayer;
 }
 class HoleComponent;
 
-namespace content::stage {
+namespace content::game {
 
 class LevelReadout;
 class PhaseHints;
@@ -67,4 +67,4 @@ void BuildTemplates(StageBuild& b);    // fighters, release flights, the two eff
 void BuildPanels(StageBuild& b);       // coins, gauges, upgrade, attack and end panels
 Mallow::FadeLayer* BuildFade(StageBuild& b);  // the overlay on the top canvas
 
-}  // namespace content::stage
+}  // namespace content::game

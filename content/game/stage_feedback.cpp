@@ -25,7 +25,7 @@
 #include "game/frame/game_main.hpp"
 #include "game/frame/master_system.hpp"
 
-namespace content::stage {
+namespace content::game {
 
 namespace {
 
@@ -259,4 +259,4 @@ void StageFeedback::Update() {
   }
 }
 
-}  // namespace content::stage
+}  // namespace content::game

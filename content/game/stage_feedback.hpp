@@ -29,7 +29,7 @@ class Entity;
 class GameMain;
 }  // namespace Mallow
 
-namespace content::stage {
+namespace content::game {
 
 enum class Sound { Swallow, SizeUp, Purchase, Release, Hit, Clear, Lose, Count };
 
@@ -89,4 +89,4 @@ class StageFeedback : public engine::Behaviour<StageFeedback> {
 // The procedural clip of a sound, made once per process.
 std::shared_ptr<const engine::AudioClip> SoundClip(Sound s);
 
-}  // namespace content::stage
+}  // namespace content::game

@@ -24,7 +24,7 @@
 #include "game/frame/level.hpp"
 #include "game/services/life_time_component.hpp"
 
-namespace content::stage {
+namespace content::game {
 
 using engine::SceneObject;
 using engine::Vec3;
@@ -204,4 +204,4 @@ void BuildTemplates(StageBuild& b) {
   b.stat.sizeUpEffectPrefab = sizeUp;
 }
 
-}  // namespace content::stage
+}  // namespace content::game

@@ -21,7 +21,7 @@
 #include "game/frame/fade_layer.hpp"
 #include "game/frame/panels.hpp"
 
-namespace content::stage {
+namespace content::game {
 
 using engine::SceneObject;
 using engine::Vec2;
@@ -221,4 +221,4 @@ Mallow::FadeLayer* BuildFade(StageBuild& c) {
   return fade;
 }
 
-}  // namespace content::stage
+}  // namespace content::game

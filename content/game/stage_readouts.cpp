@@ -18,7 +18,7 @@
 #include "game/frame/level.hpp"
 #include "game/frame/singleton.hpp"
 
-namespace content::stage {
+namespace content::game {
 
 namespace {
 const int kColorId = engine::Shader::PropertyToID("_Color");
@@ -87,9 +87,9 @@ void LevelReadout::Update() {
   label->text = "LEVEL " + std::to_string(level);
 }
 
-}  // namespace content::stage
+}  // namespace content::game
 
-namespace content::stage {
+namespace content::game {
 
 void CountPops::OnCloned(const engine::CloneMap& map) {
   for (engine::Text*& t : counts) map.Remap(t);
@@ -116,4 +116,4 @@ void CountPops::Update() {
   }
 }
 
-}  // namespace content::stage
+}  // namespace content::game

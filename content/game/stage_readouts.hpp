@@ -19,7 +19,7 @@ class GameMain;
 }  // namespace Mallow
 class Level;
 
-namespace content::stage {
+namespace content::game {
 
 // Dims the figures on the ground that are too wide for the hole's opening. Work is done only
 // when the hole's radius or the level changes, not per frame and figure.
@@ -73,9 +73,9 @@ class LevelReadout : public engine::Behaviour<LevelReadout> {
   int shown_ = -1;
 };
 
-}  // namespace content::stage
+}  // namespace content::game
 
-namespace content::stage {
+namespace content::game {
 
 // Pops the attack buttons' counts (a quick swell) each time one changes, so a stream of
 // releases reads as a count going down.
@@ -96,4 +96,4 @@ class CountPops : public engine::Behaviour<CountPops> {
   std::vector<Watch> watch_;
 };
 
-}  // namespace content::stage
+}  // namespace content::game

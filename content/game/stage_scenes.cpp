@@ -14,7 +14,7 @@
 #include "engine/scene/scene_manager.hpp"
 #include "game/frame/game_main.hpp"
 
-namespace content::stage {
+namespace content::game {
 
 namespace {
 
@@ -104,4 +104,4 @@ void BuildGameScene(engine::Scene& scene) {
   if (b.hints) b.hints->main = main;
 }
 
-}  // namespace content::stage
+}  // namespace content::game

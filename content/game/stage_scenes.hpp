@@ -9,7 +9,7 @@ class Scene;
 class SceneManager;
 }  // namespace engine
 
-namespace content::stage {
+namespace content::game {
 
 inline constexpr const char* kStartupScene = "Startup";
 inline constexpr const char* kGameScene = "GameScene";
@@ -20,4 +20,4 @@ void RegisterStageScenes(engine::SceneManager& scenes);
 void BuildGameScene(engine::Scene& scene);
 void BuildAttackScene(engine::Scene& scene);
 
-}  // namespace content::stage
+}  // namespace content::game

@@ -15,7 +15,7 @@
 #include "game/collect/hole_component.hpp"
 #include "game/ecs/entity_component.hpp"
 
-namespace content::stage {
+namespace content::game {
 
 using engine::SceneObject;
 using engine::Vec3;
@@ -177,4 +177,4 @@ void BuildHole(StageBuild& b) {
   b.stat.receiveItemPrehab = receiverEntity;
 }
 
-}  // namespace content::stage
+}  // namespace content::game

@@ -10,7 +10,7 @@
 #include "engine/ui/rect_transform.hpp"
 #include "engine/ui/text.hpp"
 
-namespace content::stage {
+namespace content::game {
 
 namespace {
 
@@ -48,4 +48,4 @@ engine::SceneObject* ShowNotice(engine::SceneManager& scenes, const std::string&
   return root;
 }
 
-}  // namespace content::stage
+}  // namespace content::game

@@ -11,9 +11,9 @@ class SceneManager;
 class SceneObject;
 }  // namespace engine
 
-namespace content::stage {
+namespace content::game {
 
 // Shows `text` for `seconds` of play; returns the note's root object (hidden when time is up).
 engine::SceneObject* ShowNotice(engine::SceneManager& scenes, const std::string& text, float seconds = 10.0f);
 
-}  // namespace content::stage
+}  // namespace content::game

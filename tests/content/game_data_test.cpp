@@ -12,7 +12,7 @@
 #include "content/game/game_data.hpp"
 #include "game/collect/hole_data.hpp"
 
-namespace content::stage {
+namespace content::game {
 namespace {
 
 using Mallow::CharacterType;
@@ -303,4 +303,4 @@ TEST(GameDataTest, TheBenchLevelsLoadWithTheirCrowdsAtRest) {
 }
 
 }  // namespace
-}  // namespace content::stage
+}  // namespace content::game

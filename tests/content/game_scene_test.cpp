@@ -42,7 +42,7 @@
 #include "game/frame/panels.hpp"
 #include "game/frame/singleton.hpp"
 
-namespace content::stage {
+namespace content::game {
 namespace {
 
 class GameSceneTest : public ::testing::Test {
@@ -539,4 +539,4 @@ TEST_F(GameSceneTest, AFigureDropsWhenItsFeetAreOverTheOpeningAndNotWhenItIsTooB
 }
 
 }  // namespace
-}  // namespace content::stage
+}  // namespace content::game

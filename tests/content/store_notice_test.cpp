@@ -18,7 +18,7 @@ TEST(StoreNotice, ShowsOverEverythingLetsTouchesThroughAndHidesWhenTimeIsUp) {
   engine::FrameLoop loop;
   loop.scenes().Register("Stage", [](engine::Scene& s) { s.CreateObject("World"); });
   loop.scenes().LoadNow("Stage");
-  engine::SceneObject* note = content::stage::ShowNotice(loop.scenes(), "Your saved progress was damaged.", 1.0f);
+  engine::SceneObject* note = content::game::ShowNotice(loop.scenes(), "Your saved progress was damaged.", 1.0f);
   ASSERT_NE(note, nullptr);
   EXPECT_EQ(note->scene(), &loop.scenes().persistentScene());
   EXPECT_GT(note->GetBehaviour<engine::Canvas>()->sortingOrder, 100) << "above the fade overlay";

@@ -30,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::filesystem::path file = DataRoot() / SINKHOLE_FUZZ_FILE;
   sinkhole::fuzz::WriteInput(file, data, size);
   std::string error;
-  const auto loaded = content::stage::LoadGameData(DataRoot(), &error);
+  const auto loaded = content::game::LoadGameData(DataRoot(), &error);
   if (!loaded && error.find(file.filename().string()) == std::string::npos) __builtin_trap();  // unnamed failure
   return 0;
 }

@@ -125,14 +125,14 @@ TEST_F(GameMainTest, TransferToTheAttackPhase) {
   recorder.onRaise = [&](const Raise& r) {
     if (r.name != "onStartEnding") return;
     atStart = {true, main->gameStat.currentPhase, ground->activeSelf(),
-               loop.scenes().GetSceneByName(content::stage::kAttackScene) != nullptr, r.frame};
+               loop.scenes().GetSceneByName(content::game::kAttackScene) != nullptr, r.frame};
   };
   Frame();
   ASSERT_TRUE(raised);
   const std::int64_t transferFrame = engine::Time::frameCount;
   EXPECT_TRUE(main->updater->enabled()) << "the systems run on during the fade-out";
 
-  Witness witness = MakeWitness(*loop.scenes().GetSceneByName(content::stage::kGameScene));
+  Witness witness = MakeWitness(*loop.scenes().GetSceneByName(content::game::kGameScene));
   bus.onSpawnedEntity(witness.item->owner);
   std::int64_t fadeOutEnd = -1;
   std::vector<std::int64_t> clearedIn;  // frames whose update cleared the mark
@@ -255,16 +255,16 @@ TEST_F(GameMainTest, AReloadBuildsANewStageFromTheRecordInMemory) {
   EXPECT_TRUE(RunUntil([&] { return second->updater->enabled(); }, 60));
   EXPECT_EQ(save().stageLevel, 1);
   EXPECT_EQ(save().coin, 100);
-  EXPECT_EQ(loop.scenes().GetSceneByName(content::stage::kAttackScene), nullptr);
+  EXPECT_EQ(loop.scenes().GetSceneByName(content::game::kAttackScene), nullptr);
   EXPECT_EQ(recorder.Count("onSpawnedEntity"), 2 * (2 + static_cast<int>(second->gameStat.currentLevel->levelEntities.size())));
 }
 
 // The game scene with extra copies of its level template, named by their place, so that the
 // choice shows.
 void BuildSceneWithLevels(engine::Scene& scene, int levels) {
-  content::stage::BuildGameScene(scene);
+  content::game::BuildGameScene(scene);
   GameMain* main = scene.FindBehaviour<GameMain>(true);
-  auto* assets = main->sceneObject()->GetBehaviour<content::stage::StageAssets>();
+  auto* assets = main->sceneObject()->GetBehaviour<content::game::StageAssets>();
   engine::SceneObject& original = *main->gameStat.levels.front()->sceneObject();
   original.SetName("Level0");
   while (static_cast<int>(main->gameStat.levels.size()) < levels) {
@@ -275,7 +275,7 @@ void BuildSceneWithLevels(engine::Scene& scene, int levels) {
 }
 
 TEST_F(GameMainTest, LevelsInOrderThenDrawnAtRandom) {
-  loop.scenes().Register(content::stage::kGameScene, [](engine::Scene& s) { BuildSceneWithLevels(s, 3); });
+  loop.scenes().Register(content::game::kGameScene, [](engine::Scene& s) { BuildSceneWithLevels(s, 3); });
   struct Case {
     int stageLevel;
     int expected;  // -1: any level, drawn

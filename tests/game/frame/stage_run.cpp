@@ -34,23 +34,23 @@ std::int64_t Recorder::FirstFrame(std::string_view name) const {
   return -1;
 }
 
-std::shared_ptr<const content::stage::GameData> ShortStageData() {
+std::shared_ptr<const content::game::GameData> ShortStageData() {
   using Mallow::CharacterType;
-  static const std::shared_ptr<const content::stage::GameData> data = [] {
+  static const std::shared_ptr<const content::game::GameData> data = [] {
     std::string error;
-    std::shared_ptr<const content::stage::GameData> game =
-        content::stage::LoadGameData(content::stage::DefaultDataRoot(), &error);
+    std::shared_ptr<const content::game::GameData> game =
+        content::game::LoadGameData(content::game::DefaultDataRoot(), &error);
     EXPECT_NE(game, nullptr) << error;
-    if (!game) return std::shared_ptr<const content::stage::GameData>();
-    auto data = std::make_shared<content::stage::GameData>(*game);
-    content::stage::LevelDef level;
+    if (!game) return std::shared_ptr<const content::game::GameData>();
+    auto data = std::make_shared<content::game::GameData>(*game);
+    content::game::LevelDef level;
     level.name = "level_short";
     level.enemyTypes = {CharacterType::Mini, CharacterType::Mini, CharacterType::Medium};
     level.figures = {{CharacterType::Mini, -2.0f, 2.5f},   {CharacterType::Mini, 2.0f, 3.0f},
                      {CharacterType::Mini, 0.0f, 5.0f},    {CharacterType::Medium, -3.5f, 6.5f},
                      {CharacterType::Medium, 3.5f, 7.0f},  {CharacterType::Big, 0.0f, 10.0f}};
     data->levels = {level};
-    return std::shared_ptr<const content::stage::GameData>(std::move(data));
+    return std::shared_ptr<const content::game::GameData>(std::move(data));
   }();
   return data;
 }
@@ -78,8 +78,8 @@ StageRun::StageRun() {
   animation.Install(loop);
   loop.runtime().SetService<engine::KeyValueStore>(&store);
   loop.runtime().SetService<engine::Resources>(&resources);
-  content::stage::SetGameData(ShortStageData());
-  content::stage::RegisterStageScenes(loop.scenes());
+  content::game::SetGameData(ShortStageData());
+  content::game::RegisterStageScenes(loop.scenes());
   Mallow::EventTrace::SetObserver(&recorder);
 }
 
@@ -93,12 +93,12 @@ StageRun::~StageRun() {
 }
 
 Mallow::GameMain* StageRun::LoadGame() {
-  loop.scenes().LoadNow(content::stage::kGameScene);
+  loop.scenes().LoadNow(content::game::kGameScene);
   return gameMain();
 }
 
 Mallow::GameMain* StageRun::gameMain() {
-  engine::Scene* scene = loop.scenes().GetSceneByName(content::stage::kGameScene);
+  engine::Scene* scene = loop.scenes().GetSceneByName(content::game::kGameScene);
   return scene ? scene->FindBehaviour<Mallow::GameMain>(true) : nullptr;
 }
 

@@ -56,7 +56,7 @@ class UpdateProbe : public Mallow::AGameSystem, public Mallow::IUpdateSystem {
 
 // The game's data from the data folder with its levels replaced by one short level of six
 // figures (three on the middle line at z = 5, 10 and off it), loaded once per process.
-std::shared_ptr<const content::stage::GameData> ShortStageData();
+std::shared_ptr<const content::game::GameData> ShortStageData();
 
 class StageRun : public ::testing::Test {
  protected:
