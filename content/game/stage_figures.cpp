@@ -13,10 +13,8 @@
 #include "engine/ui/image.hpp"
 #include "engine/ui/rect_transform.hpp"
 #include "engine/ui/text.hpp"
-#include "game/battle/character_component.hpp"
-#include "game/battle/character_movement_component.hpp"
-#include "game/battle/collision_handler.hpp"
 #include "game/battle/effect_components.hpp"
+#include "game/battle/fighter_parts.hpp"
 #include "game/battle/spawn_effect_component.hpp"
 #include "game/collect/fall_item_components.hpp"
 #include "game/collect/trigger_handler.hpp"
@@ -99,31 +97,16 @@ void BuildLevel(StageBuild& b, std::size_t index) {
 const Mallow::EntityComponent* BuildFighter(StageBuild& b, CharacterType type, bool isPlayer) {
   const FigureStats& stats = b.data.fighters.of(isPlayer, type);
   auto object = std::make_unique<SceneObject>(Name(isPlayer ? "Player" : "Enemy", type));
-  auto* body = object->AddBehaviour<engine::Rigidbody>();
-  body->SetFreezeRotation(true, true, true);
-  auto* capsule = object->AddBehaviour<engine::CapsuleCollider>();
   // A fighter keeps a little room around itself: a crowd spreads out into a wide front instead of
   // packing onto one point, so enemies marching on the hole run into it.
-  capsule->SetRadius(0.5f * kFootprint * stats.size + kFighterRoom);
-  capsule->SetHeight(stats.size);
-  capsule->SetCenter(Vec3(0.0f, 0.5f * stats.size, 0.0f));
-  auto* handler = object->AddBehaviour<CollisionHandler>();
+  const FighterBody body = AddFighterBody(*object, 0.5f * kFootprint * stats.size + kFighterRoom, stats.size);
   auto* recoil = object->AddBehaviour<FighterRecoil>();
-  recoil->body = body;
+  recoil->body = body.body;
   recoil->playerSide = isPlayer;
   engine::AnimationController* animator = BuildFigureBody(object.get(), b.assets.kit, stats.size, type, isPlayer, "Run");
   AddFighterBase(object.get(), b.assets.kit, stats.size, isPlayer);
-  auto* entity = object->AddBehaviour<Mallow::EntityComponent>();
-  auto* character = entity->Add<CharacterComponent>();
-  character->characterType = type;
-  character->damage = stats.damage;
-  character->maxHP = stats.hp;
-  character->collisionHandler = handler;
-  auto* movement = entity->Add<CharacterMovementComponent>();
-  movement->rootTransform = &animator->transform();
-  movement->animator = animator;
-  movement->rb = body;
-  movement->movementSpeed = stats.speed;
+  const Mallow::EntityComponent* entity =
+      AddFighterEntity(*object, body, *animator, {type, stats.damage, stats.hp, stats.speed});
   b.assets.Keep(std::move(object));
   return entity;
 }

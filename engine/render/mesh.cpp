@@ -23,21 +23,27 @@ void Mesh::Clear() {
   MarkChanged();
 }
 
-void Mesh::RecalculateNormals() {
-  normals.assign(vertices.size(), Vec3(0.0f));
-  for (std::size_t t = 0; t + 2 < triangles.size(); t += 3) {
-    const std::uint32_t a = triangles[t], b = triangles[t + 1], c = triangles[t + 2];
-    if (a >= vertices.size() || b >= vertices.size() || c >= vertices.size()) continue;
+void AreaWeightedNormals(const Mesh& mesh, std::vector<Vec3>& out) {
+  const std::vector<Vec3>& v = mesh.vertices;
+  const std::vector<std::uint32_t>& tri = mesh.triangles;
+  out.assign(v.size(), Vec3(0.0f));
+  for (std::size_t t = 0; t + 2 < tri.size(); t += 3) {
+    const std::uint32_t a = tri[t], b = tri[t + 1], c = tri[t + 2];
+    if (a >= v.size() || b >= v.size() || c >= v.size()) continue;
     // Area-weighted: the cross product's length is twice the triangle's area.
-    const Vec3 n = glm::cross(vertices[b] - vertices[a], vertices[c] - vertices[a]);
-    normals[a] += n;
-    normals[b] += n;
-    normals[c] += n;
+    const Vec3 n = glm::cross(v[b] - v[a], v[c] - v[a]);
+    out[a] += n;
+    out[b] += n;
+    out[c] += n;
   }
-  for (Vec3& n : normals) {
+  for (Vec3& n : out) {
     const float len = glm::length(n);
     n = len > 1e-12f ? n / len : Vec3(0, 1, 0);
   }
+}
+
+void Mesh::RecalculateNormals() {
+  AreaWeightedNormals(*this, normals);
   MarkChanged();
 }
 

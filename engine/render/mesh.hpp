@@ -32,6 +32,7 @@ class Mesh {
   std::string name;
 
   void Clear();
+  // Normals from the faces (AreaWeightedNormals), stored in `normals`.
   void RecalculateNormals();
   void RecalculateBounds();
   const Bounds& bounds() const { return bounds_; }
@@ -49,5 +50,10 @@ class Mesh {
   Bounds bounds_;
   std::uint64_t version_ = NextVersion();
 };
+
+// Area-weighted vertex normals of `mesh`'s triangles, written into `out` (one per vertex; a
+// vertex on no triangle, or only on ones of no area, gets +y). Triangles that index past the
+// vertices are passed over. The renderer uses it for meshes that came without normals.
+void AreaWeightedNormals(const Mesh& mesh, std::vector<Vec3>& out);
 
 }  // namespace engine

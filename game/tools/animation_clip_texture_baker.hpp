@@ -9,34 +9,20 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/scene/scene_behaviour.hpp"
-#include "game/tools/clip_texture_bake.hpp"
+#include "game/tools/clip_baker.hpp"
 
 namespace engine {
 class AnimationClip;
-class ComputeShader;
-}  // namespace engine
+}
 
 namespace Mallow {
 
-class AnimationClipTextureBaker : public engine::Behaviour<AnimationClipTextureBaker> {
+// bakedTextures: one entry per baked clip, in list order.
+class AnimationClipTextureBaker : public ClipBaker<AnimationClipTextureBaker> {
  public:
   static constexpr const char* kBakeMenuEntry = "bake texture";
 
-  AnimationClipTextureBaker() = default;
-  // A copy takes the authored fields; it has baked nothing.
-  AnimationClipTextureBaker(const AnimationClipTextureBaker& other)
-      : engine::Behaviour<AnimationClipTextureBaker>(other),
-        infoTexGen(other.infoTexGen),
-        playShader(other.playShader),
-        clips(other.clips) {}
-
-  engine::ComputeShader* infoTexGen = nullptr;  // holds the kernel "CSMain" (authored)
-  std::string playShader;                       // the playback shader for the textures; not used here
-  std::vector<std::shared_ptr<const engine::AnimationClip>> clips;  // the clips to bake
-
-  // One entry per baked clip, in list order.
-  std::vector<BakedClipTextures> bakedTextures;
+  std::vector<std::shared_ptr<const engine::AnimationClip>> clips;  // the clips to bake (authored, copied)
 
   // The component's menu: runs the entry of that name; false for an unknown one.
   bool RunMenuEntry(std::string_view entry);

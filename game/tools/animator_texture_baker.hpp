@@ -7,31 +7,19 @@
 // controller shows the pose at the frame's animation step) and bakes it: F + 1 frames a clip.
 #pragma once
 
-#include <string>
-#include <vector>
-
 #include "engine/scene/routine.hpp"
-#include "engine/scene/scene_behaviour.hpp"
-#include "game/tools/clip_texture_bake.hpp"
-
-namespace engine {
-class ComputeShader;
-}
+#include "game/tools/clip_baker.hpp"
 
 namespace Mallow {
 
-class AnimatorTextureBaker : public engine::Behaviour<AnimatorTextureBaker> {
+// bakedTextures: one entry per clip, in the controller's order, each complete before the next
+// clip starts.
+class AnimatorTextureBaker : public ClipBaker<AnimatorTextureBaker> {
  public:
   AnimatorTextureBaker() = default;
-  // A copy takes the authored fields; it has baked nothing.
-  AnimatorTextureBaker(const AnimatorTextureBaker& other)
-      : engine::Behaviour<AnimatorTextureBaker>(other), infoTexGen(other.infoTexGen), playShader(other.playShader) {}
+  // A copy has not started baking either.
+  AnimatorTextureBaker(const AnimatorTextureBaker& other) : ClipBaker(other) {}
 
-  engine::ComputeShader* infoTexGen = nullptr;  // holds the kernel "CSMain" (authored)
-  std::string playShader;                       // the playback shader for the textures; not used here
-
-  // One entry per clip, in the controller's order, each complete before the next clip starts.
-  std::vector<BakedClipTextures> bakedTextures;
   // The routine has gone through every clip (or found nothing to bake).
   bool finished() const { return finished_; }
 

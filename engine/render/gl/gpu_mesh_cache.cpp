@@ -11,24 +11,6 @@ namespace {
 constexpr std::size_t kStride = 3 * 4 + 3 * 4 + 4;  // position, normal, RGBA8 colour
 
 unsigned char ToByte(float v) { return static_cast<unsigned char>(Clamp01(v) * 255.0f + 0.5f); }
-
-// Area-weighted normals for meshes that came without any.
-void FaceNormals(const Mesh& m, std::vector<Vec3>& out) {
-  out.assign(m.vertices.size(), Vec3(0.0f));
-  const std::size_t n = m.vertices.size();
-  for (std::size_t t = 0; t + 2 < m.triangles.size(); t += 3) {
-    const std::uint32_t a = m.triangles[t], b = m.triangles[t + 1], c = m.triangles[t + 2];
-    if (a >= n || b >= n || c >= n) continue;
-    const Vec3 f = glm::cross(m.vertices[b] - m.vertices[a], m.vertices[c] - m.vertices[a]);
-    out[a] += f;
-    out[b] += f;
-    out[c] += f;
-  }
-  for (Vec3& v : out) {
-    const float len = glm::length(v);
-    v = len > 1e-12f ? v / len : Vec3(0, 1, 0);
-  }
-}
 }  // namespace
 
 GpuMeshCache::~GpuMeshCache() { Clear(); }
@@ -60,7 +42,7 @@ void GpuMeshCache::Upload(const Mesh& mesh, GpuMesh& gpu) {
   const std::size_t n = mesh.vertices.size();
   const bool hasNormals = mesh.normals.size() == n;
   const bool hasColors = mesh.colors.size() == n;
-  if (!hasNormals) FaceNormals(mesh, normalScratch_);
+  if (!hasNormals) AreaWeightedNormals(mesh, normalScratch_);
   const std::vector<Vec3>& normals = hasNormals ? mesh.normals : normalScratch_;
 
   vertexScratch_.resize(n * kStride);

@@ -142,6 +142,26 @@ TEST(MeshVersionTest, EveryChangeGivesAVersionNoMeshHadBefore) {
   EXPECT_GT(a.version(), b.version());
 }
 
+// A bent quad: vertex 0 is shared by a flat triangle (normal +y, area 0.5) and an upright one of
+// twice the area (normal -z), so its normal leans toward the bigger face. Vertex 4 is on no
+// triangle and the last triangle points past the vertices: both are passed over.
+TEST(MeshNormalsTest, AreaWeightedWithLoneVerticesUpAndBadTrianglesSkipped) {
+  Mesh m;
+  m.vertices = {{0, 0, 0}, {0, 0, 1}, {1, 0, 0}, {0, 2, 0}, {5, 5, 5}};
+  m.triangles = {0, 1, 2, 0, 3, 2, 0, 1, 9};
+  const auto before = m.version();
+  m.RecalculateNormals();
+  EXPECT_GT(m.version(), before);
+  ASSERT_EQ(m.normals.size(), 5u);
+  const Vec3 lean = glm::normalize(Vec3(0, 1, 0) + Vec3(0, 0, -2));
+  const Vec3 expected[] = {lean, {0, 1, 0}, lean, {0, 0, -1}, {0, 1, 0}};
+  for (int i = 0; i < 5; ++i) EXPECT_LT(glm::length(m.normals[i] - expected[i]), 1e-5f) << "vertex " << i;
+
+  std::vector<Vec3> out(1, Vec3(7.0f));
+  AreaWeightedNormals(m, out);
+  EXPECT_EQ(out, m.normals);
+}
+
 TEST_F(RendererTest, MainLightIsTheFirstEnabledDirectionalOne) {
   EXPECT_EQ(Light::main(), nullptr);
   SceneObject* o = scene->CreateObject("Sun");

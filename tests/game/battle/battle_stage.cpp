@@ -20,6 +20,7 @@
 #include "game/battle/character_system.hpp"
 #include "game/battle/collision_handler.hpp"
 #include "game/battle/damage_system.hpp"
+#include "game/battle/fighter_parts.hpp"
 #include "game/battle/spawn_character_effect_system.hpp"
 #include "game/battle/spawn_character_system.hpp"
 #include "game/battle/spawn_effect_component.hpp"
@@ -125,24 +126,8 @@ const EntityComponent* BattleStage::AddFigureTemplate(const FigureSpec& spec) {
   auto* animator = root->AddBehaviour<engine::AnimationController>();
   animator->AddState("Idle", idle_);
   animator->AddState("Victory", victory_);
-  auto* body = object->AddBehaviour<engine::Rigidbody>();
-  body->SetFreezeRotation(true, true, true);
-  auto* capsule = object->AddBehaviour<engine::CapsuleCollider>();
-  capsule->SetRadius(0.4f);
-  capsule->SetHeight(1.6f);
-  capsule->SetCenter(engine::Vec3(0.0f, 0.8f, 0.0f));
-  auto* handler = object->AddBehaviour<CollisionHandler>();
-  auto* entity = object->AddBehaviour<EntityComponent>();
-  auto* character = entity->Add<CharacterComponent>();
-  character->characterType = spec.type;
-  character->damage = spec.damage;
-  character->maxHP = spec.maxHP;
-  character->collisionHandler = handler;
-  auto* movement = entity->Add<CharacterMovementComponent>();
-  movement->rootTransform = &root->transform();
-  movement->animator = animator;
-  movement->rb = body;
-  movement->movementSpeed = spec.speed;
+  const FighterBody body = AddFighterBody(*object, 0.4f, 1.6f);
+  EntityComponent* entity = AddFighterEntity(*object, body, *animator, {spec.type, spec.damage, spec.maxHP, spec.speed});
   auto& list = spec.isPlayer ? stat.playerCharacterPrefabs : stat.enemyCharacterPrefabs;
   list.push_back({entity, spec.type});
   templates_.push_back(std::move(object));

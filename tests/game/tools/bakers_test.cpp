@@ -197,4 +197,32 @@ TEST_F(BakersTest, ResetTakesTheLegacyAnimationsClipsBeforeTheControllers) {
   EXPECT_EQ(plainBaker->clips, (std::vector<std::shared_ptr<const engine::AnimationClip>>{b}));
 }
 
+// A baker copied with its figure takes what was authored on it and none of what it baked.
+TEST_F(BakersTest, ACopiedBakerKeepsItsAuthoredFieldsAndHasBakedNothing) {
+  engine::SceneObject* strip = Place(Strip300());
+  auto* clipBaker = strip->AddBehaviour<Mallow::AnimationClipTextureBaker>();
+  auto* animatorBaker = strip->AddBehaviour<Mallow::AnimatorTextureBaker>();
+  clipBaker->playShader = "Play";
+  clipBaker->infoTexGen = infoTexGen.get();
+  animatorBaker->infoTexGen = infoTexGen.get();
+  animatorBaker->playShader = "Play";
+  clipBaker->Reset();
+  clipBaker->Bake();
+  ASSERT_TRUE(loop.RunUntil([&] { return animatorBaker->finished(); }, 100));
+  ASSERT_EQ(clipBaker->bakedTextures.size(), 1u);
+  ASSERT_EQ(animatorBaker->bakedTextures.size(), 1u);
+
+  engine::SceneObject* copy = engine::Instantiate(*strip);
+  const auto* clipCopy = copy->GetBehaviour<Mallow::AnimationClipTextureBaker>();
+  const auto* animatorCopy = copy->GetBehaviour<Mallow::AnimatorTextureBaker>();
+  EXPECT_EQ(clipCopy->infoTexGen, infoTexGen.get());
+  EXPECT_EQ(clipCopy->playShader, "Play");
+  EXPECT_EQ(clipCopy->clips, clipBaker->clips);
+  EXPECT_TRUE(clipCopy->bakedTextures.empty());
+  EXPECT_EQ(animatorCopy->infoTexGen, infoTexGen.get());
+  EXPECT_EQ(animatorCopy->playShader, "Play");
+  EXPECT_TRUE(animatorCopy->bakedTextures.empty());
+  EXPECT_FALSE(animatorCopy->finished());
+}
+
 }  // namespace
