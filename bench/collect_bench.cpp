@@ -11,7 +11,7 @@ using sinkhole::bench::ReportAllocations;
 using sinkhole::test::Allocations;
 using sinkhole::test::AllocationTally;
 
-using collect_test::Stage;
+using sinkhole::test::collect::Stage;
 using engine::Vec2;
 using engine::Vec3;
 

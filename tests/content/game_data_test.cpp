@@ -12,8 +12,9 @@
 #include "content/game/game_data.hpp"
 #include "game/collect/hole_data.hpp"
 
-namespace content::game {
 namespace {
+
+using namespace content::game;
 
 using Mallow::CharacterType;
 
@@ -303,4 +304,3 @@ TEST(GameDataTest, TheBenchLevelsLoadWithTheirCrowdsAtRest) {
 }
 
 }  // namespace
-}  // namespace content::game

@@ -42,8 +42,9 @@
 #include "game/frame/panels.hpp"
 #include "game/frame/singleton.hpp"
 
-namespace content::game {
 namespace {
+
+using namespace content::game;
 
 class GameSceneTest : public ::testing::Test {
  protected:
@@ -539,4 +540,3 @@ TEST_F(GameSceneTest, AFigureDropsWhenItsFeetAreOverTheOpeningAndNotWhenItIsTooB
 }
 
 }  // namespace
-}  // namespace content::game

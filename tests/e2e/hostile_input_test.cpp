@@ -9,8 +9,9 @@
 #include "engine/storage/key_value_store.hpp"
 #include "tests/e2e/sinkhole_run.hpp"
 
-namespace e2e {
 namespace {
+
+using namespace sinkhole::test::e2e;
 
 std::vector<std::string> Bot(const std::string& store) {
   return {"--headless", "--autoplay", "--stages", "1", "--seed", "1", "--store", store};
@@ -79,4 +80,3 @@ TEST(HostileInput, DeeplyNestedDataFileStopsTheStartWithItsName) {
 }
 
 }  // namespace
-}  // namespace e2e

@@ -9,8 +9,9 @@
 
 #include "tests/e2e/sinkhole_run.hpp"
 
-namespace e2e {
 namespace {
+
+using namespace sinkhole::test::e2e;
 
 struct Played {
   int stages = 0, cleared = 0, collected = 0;
@@ -94,4 +95,3 @@ TEST(ProfilesTest, AnUnknownProfileIsABadOption) {
 }
 
 }  // namespace
-}  // namespace e2e

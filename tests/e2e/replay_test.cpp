@@ -10,8 +10,9 @@
 #include "tests/e2e/sinkhole_run.hpp"
 #include "tests/support/run_process.hpp"
 
-namespace e2e {
 namespace {
+
+using namespace sinkhole::test::e2e;
 
 int FramesIn(const std::string& recording) {
   std::istringstream in(ReadFile(recording));
@@ -142,4 +143,3 @@ TEST(ReplayTest, ARecordingOfAnotherProgramOrDataOrABrokenOneIsRefused) {
 }
 
 }  // namespace
-}  // namespace e2e

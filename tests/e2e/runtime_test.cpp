@@ -10,8 +10,9 @@
 
 #include "tests/e2e/sinkhole_run.hpp"
 
-namespace e2e {
 namespace {
+
+using namespace sinkhole::test::e2e;
 
 int CountOf(const std::string& text, const std::string& part) {
   int n = 0;
@@ -107,4 +108,3 @@ TEST(RuntimeTest, MalformedTestHooksAreRefused) {
 }
 
 }  // namespace
-}  // namespace e2e

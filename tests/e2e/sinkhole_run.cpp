@@ -12,7 +12,7 @@
 #include "engine/storage/key_value_store.hpp"
 #include "tests/support/run_process.hpp"
 
-namespace e2e {
+namespace sinkhole::test::e2e {
 
 namespace {
 
@@ -98,4 +98,4 @@ TempDir::~TempDir() {
   std::filesystem::remove_all(path_, ec);
 }
 
-}  // namespace e2e
+}  // namespace sinkhole::test::e2e

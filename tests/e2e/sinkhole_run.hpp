@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace e2e {
+namespace sinkhole::test::e2e {
 
 struct RunResult {
   int exitCode = -1;
@@ -57,4 +57,4 @@ class TempDir {
   std::filesystem::path path_;
 };
 
-}  // namespace e2e
+}  // namespace sinkhole::test::e2e

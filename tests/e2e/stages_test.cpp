@@ -13,8 +13,9 @@
 #include "engine/storage/key_value_store.hpp"
 #include "tests/e2e/sinkhole_run.hpp"
 
-namespace e2e {
 namespace {
+
+using namespace sinkhole::test::e2e;
 
 std::vector<std::string> Bot(const std::string& store, int stages, int seed) {
   return {"--headless", "--autoplay", "--stages", std::to_string(stages), "--seed", std::to_string(seed), "--store", store};
@@ -195,4 +196,3 @@ TEST(StagesTest, BrokenLevelFileStopsTheGameBeforeItStarts) {
 }
 
 }  // namespace
-}  // namespace e2e

@@ -11,8 +11,9 @@
 #include "tests/support/temp_dir.hpp"
 #include "tests/support/run_process.hpp"
 
-namespace e2e {
 namespace {
+
+using namespace sinkhole::test::e2e;
 
 std::vector<std::string> Bot(const std::string& store, int stages) {
   return {"--headless", "--autoplay", "--stages", std::to_string(stages), "--seed", "1", "--store", store};
@@ -54,7 +55,7 @@ TEST(StoreFaultsTest, ADamagedStoreIsKeptAsideAndTheGameStartsANewOne) {
   TempDir dir;
   const std::string store = dir / "s.db";
   MakeStore(store, kRecord);
-  storage_test::PageDamage(store, 2);
+  sinkhole::test::PageDamage(store, 2);
   const std::string damaged = ReadFile(store);
   const RunResult run = RunSinkhole(Bot(store, 1));
   ASSERT_EQ(run.exitCode, 0) << run.errors;
@@ -91,4 +92,3 @@ TEST(StoreFaultsTest, AnotherProgramsDatabaseIsRefusedAndLeftAlone) {
 }
 
 }  // namespace
-}  // namespace e2e

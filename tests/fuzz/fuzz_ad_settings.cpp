@@ -8,9 +8,9 @@
 #include "tests/fuzz/fuzz_support.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  sinkhole::fuzz::QuietLog();
-  static engine::Resources resources(sinkhole::fuzz::ScratchDir());
-  sinkhole::fuzz::WriteInput(sinkhole::fuzz::ScratchDir() / "AdSettings.json", data, size);
+  sinkhole::test::fuzz::QuietLog();
+  static engine::Resources resources(sinkhole::test::fuzz::ScratchDir());
+  sinkhole::test::fuzz::WriteInput(sinkhole::test::fuzz::ScratchDir() / "AdSettings.json", data, size);
   const Mallow::AdSettings settings = Mallow::LoadAdSettings(resources);
   (void)settings;
   return 0;

@@ -14,10 +14,10 @@ namespace {
 const std::filesystem::path& DataRoot() {
   static const std::filesystem::path root = [] {
     namespace fs = std::filesystem;
-    const fs::path dir = sinkhole::fuzz::ScratchDir() / "data";
+    const fs::path dir = sinkhole::test::fuzz::ScratchDir() / "data";
     fs::create_directories(dir / "levels");
     for (const char* name : {"hole_data.json", "fighters.json", "upgrades.json", "ground.json", "levels/level_01.json"})
-      fs::copy_file(sinkhole::fuzz::SourceData() / name, dir / name, fs::copy_options::overwrite_existing);
+      fs::copy_file(sinkhole::test::fuzz::SourceData() / name, dir / name, fs::copy_options::overwrite_existing);
     return dir;
   }();
   return root;
@@ -26,9 +26,9 @@ const std::filesystem::path& DataRoot() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  sinkhole::fuzz::QuietLog();
+  sinkhole::test::fuzz::QuietLog();
   const std::filesystem::path file = DataRoot() / SINKHOLE_FUZZ_FILE;
-  sinkhole::fuzz::WriteInput(file, data, size);
+  sinkhole::test::fuzz::WriteInput(file, data, size);
   std::string error;
   const auto loaded = content::game::LoadGameData(DataRoot(), &error);
   if (!loaded && error.find(file.filename().string()) == std::string::npos) __builtin_trap();  // unnamed failure

@@ -10,7 +10,7 @@
 #include "tests/fuzz/fuzz_support.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  sinkhole::fuzz::QuietLog();
+  sinkhole::test::fuzz::QuietLog();
   std::string error;
   auto face = engine::FontFace::FromBytes(std::span<const unsigned char>(data, size), "fuzzed.ttf", &error);
   if (!face) {

@@ -12,7 +12,7 @@
 #include "tests/fuzz/fuzz_support.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  sinkhole::fuzz::InputReader in(data, size);
+  sinkhole::test::fuzz::InputReader in(data, size);
   // The collect ground's rectangle, as ground.json lays it out.
   const float minX = -12.0f, maxX = 12.0f, minZ = -8.0f, maxZ = 28.0f;
   std::vector<engine::Path2D> paths{{{minX, minZ}, {maxX, minZ}, {maxX, maxZ}, {minX, maxZ}}};

@@ -13,7 +13,7 @@
 
 #include "engine/core/log.hpp"
 
-namespace sinkhole::fuzz {
+namespace sinkhole::test::fuzz {
 
 // A fresh folder under the system's temporary folder, removed when the process ends normally.
 inline const std::filesystem::path& ScratchDir() {
@@ -76,4 +76,4 @@ class InputReader {
 // The game's own data folder in the source tree.
 inline std::filesystem::path SourceData() { return std::filesystem::path(SINKHOLE_SOURCE_DIR) / "content" / "data"; }
 
-}  // namespace sinkhole::fuzz
+}  // namespace sinkhole::test::fuzz

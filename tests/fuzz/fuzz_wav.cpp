@@ -8,7 +8,7 @@
 #include "tests/fuzz/fuzz_support.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  sinkhole::fuzz::QuietLog();
+  sinkhole::test::fuzz::QuietLog();
   const auto clip = engine::AudioClip::FromWAV(std::span<const std::uint8_t>(data, size), "fuzzed.wav");
   if (clip && (clip->channels() < 1 || clip->data().size() % static_cast<std::size_t>(clip->channels()) != 0)) __builtin_trap();
   return 0;

@@ -7,7 +7,7 @@
 
 #include "engine/core/log.hpp"
 
-namespace engine_test {
+namespace sinkhole::test {
 
 struct LogLines {
   struct Line {
@@ -38,4 +38,4 @@ struct LogLines {
   std::vector<Line> lines;
 };
 
-}  // namespace engine_test
+}  // namespace sinkhole::test

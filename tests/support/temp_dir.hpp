@@ -10,7 +10,7 @@
 
 #include "engine/core/log.hpp"
 
-namespace storage_test {
+namespace sinkhole::test {
 
 class TempDir {
  public:
@@ -91,4 +91,4 @@ class PageDamage {
   std::string original_;
 };
 
-}  // namespace storage_test
+}  // namespace sinkhole::test

@@ -78,7 +78,7 @@ TEST(AnimationClip, PathsTheFigureLacksAreSkipped) {
 }
 
 TEST(Skeleton, BuildsBonesUnderTheFigureAndNamesTheirPaths) {
-  engine_test::LogLines log;
+  sinkhole::test::LogLines log;
   SceneObject figure("Figure");
   const auto bones = BuildSkeleton(figure, {{"Hips", -1, {0, 1, 0}}, {"Spine", 0, {0, 0.5f, 0}}, {"Head", 1}});
   ASSERT_EQ(bones.size(), 3u);

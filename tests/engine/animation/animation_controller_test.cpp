@@ -124,7 +124,7 @@ TEST_F(ControllerTest, CrossFadeBlendsWeightsLinearlyOverTheTargetsNormalisedTim
 }
 
 TEST_F(ControllerTest, CrossFadeEdgeCases) {
-  engine_test::LogLines log;
+  sinkhole::test::LogLines log;
   AnimationController* c =
       MakeFigure("Figure", {{"Idle", Slide("Idle", 0, 0, 1, true)}, {"Run", Slide("Run", 5, 5, 1, true)}});
   loop.RunFrames(2);

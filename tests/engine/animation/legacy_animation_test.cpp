@@ -70,7 +70,7 @@ TEST_F(LegacyAnimationTest, PlayingAdvancesEachFrameAndStopsAtTheEndOfAClipThatD
 }
 
 TEST_F(LegacyAnimationTest, PlayStopsTheOthersAndUnknownNamesFail) {
-  engine_test::LogLines log;
+  sinkhole::test::LogLines log;
   anim->Play("Hop");
   anim->GetState("Hop")->time = 0.3f;
   anim->Play("Hop");  // already playing: not rewound

@@ -112,7 +112,7 @@ TEST(SkinnedMesh, CopiesFollowTheirOwnSkeleton) {
 }
 
 TEST(SkinnedMesh, MissingMeshOrMismatchedBindPosesAreReported) {
-  engine_test::LogLines log;
+  sinkhole::test::LogLines log;
   Arm arm;
   arm.bones[1]->SetLocalRotation(glm::angleAxis(kPi / 2, Vec3(0, 0, 1)));
   arm.skin->bindPoses.pop_back();

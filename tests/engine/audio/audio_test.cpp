@@ -77,7 +77,7 @@ TEST_P(WithoutDevice, SourcesStillKeepTheirPlayingStateForTheClipsLength) {
   const std::string savedDriver = saved ? saved : "";
   if (GetParam() == NoDevice::DriverFails) setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
   {
-    engine_test::LogLines log;
+    sinkhole::test::LogLines log;
     FrameLoop loop;
     std::optional<AudioService> audio;
     if (GetParam() == NoDevice::NotOpened) audio.emplace(loop.runtime(), AudioService::Options{.openDevice = false});
@@ -106,7 +106,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, WithoutDevice,
                          ::testing::Values(NoDevice::NoService, NoDevice::NotOpened, NoDevice::DriverFails));
 
 TEST(AudioSource, PlayRestartsTheClipOneShotsStackAndStopOrDisableEndsAll) {
-  engine_test::LogLines log;
+  sinkhole::test::LogLines log;
   FrameLoop loop;
   AudioService audio(loop.runtime());
   SceneObject* speaker = loop.scenes().CreateScene("S")->CreateObject("Speaker");
@@ -204,7 +204,7 @@ std::filesystem::path WriteWav(const std::string& name, const std::vector<std::u
 }
 
 TEST(AudioClip, LoadsWavAs16BitAndReportsBadFiles) {
-  engine_test::LogLines log;
+  sinkhole::test::LogLines log;
   std::vector<std::uint8_t> pcm(800, 128);
   pcm[1] = 255;
   pcm[2] = 0;
@@ -261,7 +261,7 @@ TEST(AudioClip, WavHeadersAreCheckedAgainstTheBytesThereAre) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    engine_test::LogLines log;
+    sinkhole::test::LogLines log;
     const auto clip = AudioClip::FromWAV(c.bytes, c.name);
     if (c.samples < 0) {
       EXPECT_EQ(clip, nullptr);
@@ -278,7 +278,7 @@ TEST(AudioClip, WavHeadersAreCheckedAgainstTheBytesThereAre) {
 
   // Every cut of a sound file is refused or decoded, never read past its end.
   const std::vector<std::uint8_t> whole = WavBytes(pcm, 8000);
-  engine_test::LogLines log;
+  sinkhole::test::LogLines log;
   for (std::size_t n = 0; n < whole.size(); ++n) {
     const auto clip = AudioClip::FromWAV(std::span(whole.data(), n), "cut");
     if (clip) {
@@ -289,7 +289,7 @@ TEST(AudioClip, WavHeadersAreCheckedAgainstTheBytesThereAre) {
 }
 
 TEST(AudioClip, GeneratedClipsHaveTheirLength) {
-  engine_test::LogLines log;
+  sinkhole::test::LogLines log;
   auto tone = AudioClip::Tone("a", 440.0f, 0.5f, 0.5f, 22050);
   EXPECT_EQ(tone->samples(), 11025);
   EXPECT_FLOAT_EQ(tone->length(), 0.5f);

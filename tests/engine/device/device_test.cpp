@@ -33,7 +33,7 @@ class DeviceTest : public ::testing::Test {
 };
 
 TEST_F(DeviceTest, RecordsVibrateWith40AtApiLevel28) {
-  engine_test::LogLines log;
+  sinkhole::test::LogLines log;
   device.SetApiLevel(28);
   EXPECT_EQ(AndroidJavaClass("android.os.Build$VERSION").GetStatic<std::int32_t>("SDK_INT"), 28);
   AndroidJavaObject vibrator = Vibrator();
@@ -99,7 +99,7 @@ TEST_F(DeviceTest, PatternsPlayTheirPulsesOnTheEngineClockAndCancelStopsThem) {
 }
 
 TEST_F(DeviceTest, UnknownClassesFieldsAndMethodsAreClearErrorsNeverCrashes) {
-  engine_test::LogLines log;
+  sinkhole::test::LogLines log;
   AndroidJavaClass missing("com.example.Nothing");
   EXPECT_TRUE(missing.IsNull());
   EXPECT_EQ(missing.GetStatic<std::int32_t>("X"), 0);                  // on a null handle
@@ -154,7 +154,7 @@ struct FakeRuntime : JavaRuntime {
 };
 
 TEST_F(DeviceTest, TheBridgeTalksToTheRuntimeItIsGiven) {
-  engine_test::LogLines log;
+  sinkhole::test::LogLines log;
   FakeRuntime fake;
   SetJavaRuntime(&fake);
   EXPECT_TRUE(AndroidJavaClass("android.os.Build$VERSION").IsNull());

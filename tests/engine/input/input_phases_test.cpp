@@ -6,8 +6,9 @@
 #include "engine/input/input.hpp"
 #include "engine/scene/runtime.hpp"
 
-namespace engine {
 namespace {
+
+using namespace engine;
 
 // The phases of the listed touches as one string: "B" Began, "M" Moved, "S" Stationary,
 // "E" Ended, "C" Canceled, each followed by the finger id.
@@ -142,4 +143,3 @@ TEST_F(InputPhasesTest, OutOfRangeButtonsReadFalseAndStrayEventsAreIgnored) {
 }
 
 }  // namespace
-}  // namespace engine

@@ -5,8 +5,9 @@
 #include "engine/input/input.hpp"
 #include "engine/scene/runtime.hpp"
 
-namespace engine {
 namespace {
+
+using namespace engine;
 
 class InputSdlTest : public ::testing::Test {
  protected:
@@ -181,4 +182,3 @@ TEST_F(InputSdlTest, FocusLossCancelsTouchesAndReleasesButtons) {
 }
 
 }  // namespace
-}  // namespace engine

@@ -5,8 +5,9 @@
 #include "engine/scene/frame_loop.hpp"
 #include "engine/scene/scene_object.hpp"
 
-namespace engine {
 namespace {
+
+using namespace engine;
 
 // Records what the input shows to behaviours, one entry per frame.
 struct Reading {
@@ -78,4 +79,3 @@ TEST_F(ScriptedInputTest, MouseTapPlaysPressThenRelease) {
 }
 
 }  // namespace
-}  // namespace engine

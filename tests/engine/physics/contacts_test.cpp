@@ -8,7 +8,7 @@
 #include "tests/engine/physics/physics_fixture.hpp"
 
 using namespace engine;
-using namespace engine::testing_physics;
+using namespace sinkhole::test::physics;
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "tests/support/opening_ground.hpp"
 
 using namespace engine;
-using namespace engine::testing_physics;
+using namespace sinkhole::test::physics;
 
 namespace {
 

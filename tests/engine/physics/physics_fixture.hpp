@@ -15,7 +15,20 @@
 #include "engine/scene/frame_loop.hpp"
 #include "engine/scene/scene.hpp"
 
-namespace engine::testing_physics {
+namespace sinkhole::test::physics {
+
+// The engine's names the fixture and its tests are written in.
+using engine::Behaviour;
+using engine::BoxCollider;
+using engine::Collider;
+using engine::Collision;
+using engine::FrameLoop;
+using engine::PhysicsWorld;
+using engine::Rigidbody;
+using engine::Scene;
+using engine::SceneObject;
+using engine::SphereCollider;
+using engine::Vec3;
 
 // Records every physics callback its object receives, as "enter:Other", "exit:Other",
 // "hit:Other", and keeps the collision records.
@@ -61,4 +74,4 @@ class PhysicsFixture : public ::testing::Test {
   Scene* scene = nullptr;
 };
 
-}  // namespace engine::testing_physics
+}  // namespace sinkhole::test::physics

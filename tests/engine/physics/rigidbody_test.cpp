@@ -11,7 +11,7 @@
 #include "tests/engine/physics/physics_fixture.hpp"
 
 using namespace engine;
-using namespace engine::testing_physics;
+using namespace sinkhole::test::physics;
 
 namespace {
 

@@ -17,8 +17,9 @@
 #include "engine/scene/scene.hpp"
 #include "engine/scene/scene_object.hpp"
 
-namespace engine {
 namespace {
+
+using namespace engine;
 
 std::filesystem::path TempFile(const char* name) {
   return std::filesystem::temp_directory_path() /
@@ -262,4 +263,3 @@ TEST_F(DriversTest, ScreenshotFailuresFailTheRun) {
 }
 
 }  // namespace
-}  // namespace engine

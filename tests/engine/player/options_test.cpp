@@ -5,8 +5,9 @@
 
 #include "app/options.hpp"
 
-namespace sinkhole_app {
 namespace {
+
+using namespace sinkhole_app;
 
 bool Parse(std::vector<const char*> args, Options* o, std::string* error) {
   args.insert(args.begin(), "sinkhole");
@@ -116,4 +117,3 @@ TEST(OptionsTest, BadCommandLinesNameTheProblem) {
 }
 
 }  // namespace
-}  // namespace sinkhole_app

@@ -9,8 +9,9 @@
 #include "engine/ui/event_system.hpp"
 #include "engine/ui/text.hpp"
 
-namespace sinkhole_app {
 namespace {
+
+using namespace sinkhole_app;
 
 using engine::PointerEvent;
 
@@ -63,4 +64,3 @@ TEST(TestSceneTest, ProbesLieOnTheScreenWhereTheSceneSaysTheyAre) {
 }
 
 }  // namespace
-}  // namespace sinkhole_app

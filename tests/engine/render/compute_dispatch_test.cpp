@@ -87,7 +87,7 @@ TEST(ComputeShader, ValuesAndBindingsReachTheKernel) {
 }
 
 TEST(ComputeShader, RefusesBadKernelsAndDispatchesWithAnError) {
-  engine_test::LogLines log;
+  sinkhole::test::LogLines log;
   int runs = 0;
   ComputeShader cs("Bad");
   auto count = [&](const ComputeArgs&, glm::uvec3) { ++runs; };
@@ -122,7 +122,7 @@ struct Record {
 };
 
 TEST(ComputeBuffer, RoundTripsElementsAndRefusesOversizedCopies) {
-  engine_test::LogLines log;
+  sinkhole::test::LogLines log;
   ComputeBuffer buffer(3, sizeof(Record));
   ASSERT_TRUE(buffer.IsValid());
   const std::vector<Record> in{{1, 2, 3}, {4, 5, 6}};

@@ -5,7 +5,11 @@
 
 #include "engine/core/screen.hpp"
 
-namespace engine::testing {
+namespace sinkhole::test::render {
+
+// More of the engine's names, for the definitions only.
+using engine::Clamp01;
+using engine::Screen;
 
 SDL_Window* GlFixture::window_ = nullptr;
 SDL_GLContext GlFixture::context_ = nullptr;
@@ -117,4 +121,4 @@ std::shared_ptr<Mesh> MakeCube() {
   return m;
 }
 
-}  // namespace engine::testing
+}  // namespace sinkhole::test::render

@@ -14,7 +14,15 @@
 #include "engine/render/gl/gl_renderer.hpp"
 #include "engine/render/mesh.hpp"
 
-namespace engine::testing {
+namespace sinkhole::test::render {
+
+// The engine's names the fixture and its tests are written in.
+using engine::GlRenderer;
+using engine::Mesh;
+using engine::Runtime;
+using engine::Vec2;
+using engine::Vec3;
+using engine::Vec4;
 
 class GlFixture : public ::testing::Test {
  public:
@@ -53,4 +61,4 @@ glm::ivec4 Bytes(const Vec4& c);
 std::shared_ptr<Mesh> MakeGroundQuad(float size);
 std::shared_ptr<Mesh> MakeCube();
 
-}  // namespace engine::testing
+}  // namespace sinkhole::test::render

@@ -24,14 +24,14 @@
 #include "tests/support/log_lines.hpp"
 
 using namespace engine;
-using engine::testing::Bytes;
-using engine::testing::ColorNear;
+using sinkhole::test::render::Bytes;
+using sinkhole::test::render::ColorNear;
 
 namespace {
 
 const Vec4 kSky(0.2f, 0.3f, 0.5f, 1.0f);
 
-class GlRendererTest : public engine::testing::GlFixture {
+class GlRendererTest : public sinkhole::test::render::GlFixture {
  protected:
   void SetUp() override {
     GlFixture::SetUp();
@@ -90,9 +90,9 @@ TEST_F(GlRendererTest, KnownColoursAtKnownPlaces) {
   const Vec3 sunDir(1, -1, 0);
   AddLight(sunDir);
   const Vec4 green(0.2f, 0.8f, 0.2f, 1.0f), grey(0.8f, 0.8f, 0.8f, 1.0f);
-  AddMesh(engine::testing::MakeGroundQuad(40), std::make_shared<Material>("Lit", green), {0, 0, 0});
+  AddMesh(sinkhole::test::render::MakeGroundQuad(40), std::make_shared<Material>("Lit", green), {0, 0, 0});
   // A box turned 45 degrees: the camera sees one face toward the sun and one away from it.
-  MeshRenderer* box = AddMesh(engine::testing::MakeCube(), std::make_shared<Material>("Lit", grey), {0, 1, 0});
+  MeshRenderer* box = AddMesh(sinkhole::test::render::MakeCube(), std::make_shared<Material>("Lit", grey), {0, 1, 0});
   box->transform().SetLocalScale(Vec3(2.0f));
   box->transform().SetEulerAngles({0, 45, 0});
   // A red button high on the screen, and a white one that is not interactable.
@@ -126,7 +126,7 @@ TEST_F(GlRendererTest, KnownColoursAtKnownPlaces) {
 
 TEST_F(GlRendererTest, RepeatedMeshesDrawAsInstancesWithTheirOwnColours) {
   AddCamera({0, 12, -0.01f}, {0, 0, 0});  // straight down
-  auto mesh = engine::testing::MakeCube();
+  auto mesh = sinkhole::test::render::MakeCube();
   auto material = std::make_shared<Material>("Unlit", Vec4(1.0f));
   MaterialPropertyBlock block;
   for (int i = 0; i < 30; ++i) {
@@ -154,7 +154,7 @@ TEST_F(GlRendererTest, RepeatedMeshesDrawAsInstancesWithTheirOwnColours) {
 
 TEST_F(GlRendererTest, ChangedMeshesAreUploadedAgainAndOnlyThen) {
   Camera* camera = AddCamera({0, 12, -0.01f}, {0, 0, 0});
-  auto ground = engine::testing::MakeGroundQuad(2);
+  auto ground = sinkhole::test::render::MakeGroundQuad(2);
   AddMesh(ground, std::make_shared<Material>("Unlit", Vec4(1, 1, 0, 1)), {0, 0, 0});
   loop.Frame(1.0f / 60.0f);
   RenderAndRead(loop.runtime());
@@ -176,10 +176,10 @@ TEST_F(GlRendererTest, ChangedMeshesAreUploadedAgainAndOnlyThen) {
 
 TEST_F(GlRendererTest, TransparentSurfacesBlendOverOpaqueOnes) {
   AddCamera({0, 12, -0.01f}, {0, 0, 0});
-  AddMesh(engine::testing::MakeGroundQuad(4), std::make_shared<Material>("Unlit", Vec4(0, 0, 1, 1)), {0, 0, 0});
+  AddMesh(sinkhole::test::render::MakeGroundQuad(4), std::make_shared<Material>("Unlit", Vec4(0, 0, 1, 1)), {0, 0, 0});
   auto glass = std::make_shared<Material>("Unlit", Vec4(1, 0, 0, 0.5f));
   glass->renderQueue = Material::kTransparentQueue;
-  AddMesh(engine::testing::MakeGroundQuad(2), glass, {0, 1, 0});
+  AddMesh(sinkhole::test::render::MakeGroundQuad(2), glass, {0, 1, 0});
   loop.Frame(1.0f / 60.0f);
   RenderAndRead(loop.runtime());
   const Vec3 p = Camera::main()->WorldToScreenPoint({0, 1, 0});
@@ -303,14 +303,14 @@ TEST_F(GlRendererTest, DamagedFontsAreNamedAndTheGameDrawsOnWithTheFaceLeft) {
     return CountDifferent(0, 380, kWidth, 520, glm::ivec4(0, 0, 0, 255), 40);
   };
   {
-    engine_test::LogLines log;
+    sinkhole::test::LogLines log;
     EXPECT_GT(inkWith(empty, FontLibrary::kBoldPath), 500) << "the bold face draws the regular label";
     EXPECT_EQ(log.errors(), 1);
     EXPECT_EQ(log.Containing(empty), 1);
     EXPECT_EQ(log.Containing("the other face draws in its place"), 1);
   }
   {
-    engine_test::LogLines log;
+    sinkhole::test::LogLines log;
     EXPECT_EQ(inkWith(truncated, empty), 0);
     EXPECT_EQ(log.errors(), 1);
     EXPECT_EQ(log.Containing(truncated), 1);

@@ -103,7 +103,7 @@ TEST(RenderTexture, IntegerFormatKeepsLargeIntegersExactly) {
 }
 
 TEST(RenderTexture, LifecycleClearAndOutOfRangeAccess) {
-  engine_test::LogLines log;
+  sinkhole::test::LogLines log;
   RenderTexture rt(4, 2, 24, RenderTextureFormat::ARGBHalf);
   EXPECT_EQ(rt.GetTexel(0, 0), Vec4(0.0f));  // not created: reads zero
   ASSERT_TRUE(rt.Create());
@@ -128,7 +128,7 @@ TEST(RenderTexture, LifecycleClearAndOutOfRangeAccess) {
 }
 
 TEST(Texture2D, ReadPixelsNeedsAnActiveTargetAndClipsToBothTextures) {
-  engine_test::LogLines log;
+  sinkhole::test::LogLines log;
   Texture2D cpu(3, 3, TextureFormat::RGBAFloat, false, false);
   cpu.ReadPixels({0, 0, 3, 3}, 0, 0);
   EXPECT_EQ(log.errors(), 1);
@@ -169,7 +169,7 @@ TEST(Texture2D, PixelsWrapOrClampAndEncodeAsPng) {
 }
 
 TEST(Texture2D, ApplyCanDropTheCpuCopy) {
-  engine_test::LogLines log;
+  sinkhole::test::LogLines log;
   Texture2D t(4, 4);
   const auto before = t.version();
   t.Apply(false, true);

@@ -160,7 +160,7 @@ TEST_F(AdsTest, PauseHoldsTheServicesClock) {
 }
 
 TEST(LocalAdMediation, EveryCallIsLoggedTheKeyMaskedAndBadStartsRefused) {
-  engine_test::LogLines log;
+  sinkhole::test::LogLines log;
   FrameLoop loop;
   LocalAdMediation ads(loop.runtime(), {.startDelayFrames = 2});
   ads.Install(loop);
@@ -186,7 +186,7 @@ TEST(LocalAdMediation, EveryCallIsLoggedTheKeyMaskedAndBadStartsRefused) {
 }
 
 TEST(Analytics, StartsFromTheSettingsObjectInTheLoadedScenes) {
-  engine_test::LogLines log;
+  sinkhole::test::LogLines log;
   FrameLoop loop;
   LocalAnalytics analytics(loop.runtime());
   EXPECT_EQ(Analytics::Current(), &analytics);

@@ -22,9 +22,9 @@ namespace {
 
 using engine::KeyValueStore;
 using engine::log::Level;
-using storage_test::LogCapture;
-using storage_test::PageDamage;
-using storage_test::TempDir;
+using sinkhole::test::LogCapture;
+using sinkhole::test::PageDamage;
+using sinkhole::test::TempDir;
 using ReadStatus = engine::KeyValueStore::ReadStatus;
 
 std::string ReadAll(const std::filesystem::path& p) {

@@ -19,8 +19,8 @@ using engine::Resources;
 using engine::json::Member;
 using engine::json::Object;
 using engine::log::Level;
-using storage_test::LogCapture;
-using storage_test::TempDir;
+using sinkhole::test::LogCapture;
+using sinkhole::test::TempDir;
 
 struct LevelAsset {
   std::int32_t figures = 0;

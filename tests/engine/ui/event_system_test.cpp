@@ -14,7 +14,7 @@ using namespace engine;
 
 namespace {
 
-class EventSystemTest : public engine::testing::UiFixture {
+class EventSystemTest : public sinkhole::test::ui::UiFixture {
  protected:
   // A 200 x 100 pixel button centred at (cx, cy) on the 540 x 960 screen, logging its bindings.
   Button* AddButton(SceneObject* parent, const std::string& name, float cx, float cy) {

@@ -5,11 +5,11 @@
 #include "tests/engine/ui/ui_fixture.hpp"
 
 using namespace engine;
-using engine::testing::ExpectRect;
+using sinkhole::test::ui::ExpectRect;
 
 namespace {
 
-class LayoutTest : public engine::testing::UiFixture {};
+class LayoutTest : public sinkhole::test::ui::UiFixture {};
 
 TEST_F(LayoutTest, ScaleFactorFromTheReferenceResolution) {
   struct Case {

@@ -11,7 +11,19 @@
 #include "engine/ui/event_system.hpp"
 #include "engine/ui/rect_transform.hpp"
 
-namespace engine::testing {
+namespace sinkhole::test::ui {
+
+// The engine's names the fixture and its tests are written in.
+using engine::Canvas;
+using engine::EventSystem;
+using engine::FrameLoop;
+using engine::Input;
+using engine::Rect;
+using engine::RectTransform;
+using engine::Scene;
+using engine::SceneObject;
+using engine::Screen;
+using engine::Vec2;
 
 class UiFixture : public ::testing::Test {
  protected:
@@ -50,4 +62,4 @@ inline void ExpectRect(const Rect& got, const Rect& want, float tol = 1e-3f) {
   EXPECT_NEAR(got.height, want.height, tol);
 }
 
-}  // namespace engine::testing
+}  // namespace sinkhole::test::ui

@@ -55,7 +55,7 @@ TEST(AdSettings, HostileFilesGiveTheDefaultsAndAShortMessage) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text.substr(0, 60));
     std::ofstream(root / "AdSettings.json", std::ios::trunc) << c.text;
-    storage_test::LogCapture log;
+    sinkhole::test::LogCapture log;
     EXPECT_EQ(Mallow::LoadAdSettings(resources).mediationIOSAppKey, "");
     ASSERT_EQ(log.lines.size(), 1u);
     EXPECT_NE(log.lines[0].text.find("AdSettings"), std::string::npos) << log.lines[0].text;

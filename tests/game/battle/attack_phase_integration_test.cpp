@@ -17,8 +17,9 @@
 #include "game/ecs/entity.hpp"
 #include "game/ecs/entity_manager.hpp"
 
-namespace battle_test {
 namespace {
+
+using namespace sinkhole::test::battle;
 
 using Mallow::CharacterType;
 constexpr CharacterType kMini = CharacterType::Mini;
@@ -114,4 +115,3 @@ TEST(AttackPhase, NoArmyIsLostDuringThePhaseLoadAndNothingMoves) {
 }
 
 }  // namespace
-}  // namespace battle_test

@@ -15,8 +15,9 @@
 #include "game/ecs/entity_manager.hpp"
 #include "game/frame/game_event.hpp"
 
-namespace battle_test {
 namespace {
+
+using namespace sinkhole::test::battle;
 
 using Mallow::CharacterType;
 constexpr CharacterType kMini = CharacterType::Mini;
@@ -297,4 +298,3 @@ TEST(AttackRules, TwoEnemiesAtTheHoleInOnePassLoseOnce) {
 }
 
 }  // namespace
-}  // namespace battle_test

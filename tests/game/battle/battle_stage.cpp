@@ -27,7 +27,7 @@
 #include "game/collect/hole_component.hpp"
 #include "game/ecs/ecs_definition.hpp"
 
-namespace battle_test {
+namespace sinkhole::test::battle {
 
 using Mallow::CharacterType;
 using Mallow::Entity;
@@ -207,4 +207,4 @@ CharacterComponent* BattleStage::SpawnFigure(CharacterType type, engine::Vec3 po
   return arg.entity ? arg.entity->GetComponent<CharacterComponent>() : nullptr;
 }
 
-}  // namespace battle_test
+}  // namespace sinkhole::test::battle

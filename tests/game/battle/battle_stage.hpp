@@ -33,7 +33,7 @@ class Canvas;
 class Text;
 }  // namespace engine
 
-namespace battle_test {
+namespace sinkhole::test::battle {
 
 // Every raise on the bus, by name, with the frame it happened in.
 struct Trace : Mallow::EventObserver {
@@ -106,4 +106,4 @@ class BattleStage {
   std::shared_ptr<engine::AnimationClip> idle_, victory_;
 };
 
-}  // namespace battle_test
+}  // namespace sinkhole::test::battle

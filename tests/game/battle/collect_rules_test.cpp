@@ -17,8 +17,9 @@
 #include "game/frame/game_event.hpp"
 #include "game/frame/panels.hpp"
 
-namespace battle_test {
 namespace {
+
+using namespace sinkhole::test::battle;
 
 using Mallow::CharacterType;
 
@@ -200,4 +201,3 @@ TEST(CollectRules, BothEndsInOneFrameRaiseTwiceAndReachTheHandlersStillSubscribe
 }
 
 }  // namespace
-}  // namespace battle_test

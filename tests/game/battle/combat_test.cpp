@@ -9,8 +9,9 @@
 #include "game/ecs/entity.hpp"
 #include "game/frame/game_event.hpp"
 
-namespace battle_test {
 namespace {
+
+using namespace sinkhole::test::battle;
 
 using Mallow::CharacterType;
 
@@ -142,4 +143,3 @@ TEST(Combat, ReusedFigureStartsWholeWithOneSetOfContactCallbacks) {
 }
 
 }  // namespace
-}  // namespace battle_test

@@ -9,8 +9,9 @@
 #include "game/ecs/entity.hpp"
 #include "game/frame/game_event.hpp"
 
-namespace battle_test {
 namespace {
+
+using namespace sinkhole::test::battle;
 
 using Mallow::CharacterType;
 using engine::Vec3;
@@ -123,4 +124,3 @@ TEST(Movement, AFigureWithoutACombatRecordIsNeverSteered) {
 }
 
 }  // namespace
-}  // namespace battle_test

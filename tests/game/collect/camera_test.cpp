@@ -1,8 +1,9 @@
 // The camera riding with the hole, backing off as it grows, and moving to the attack mount.
 #include "tests/game/collect/collect_stage.hpp"
 
-namespace collect_test {
 namespace {
+
+using namespace sinkhole::test::collect;
 
 constexpr float kDt = 1.0f / 60.0f;
 
@@ -115,4 +116,3 @@ TEST_F(CameraFollow, StaysOnTheAttackMountWhateverTheHoleDoes) {
 }
 
 }  // namespace
-}  // namespace collect_test

@@ -8,8 +8,9 @@
 #include "game/battle/effect_components.hpp"
 #include "tests/game/collect/collect_stage.hpp"
 
-namespace collect_test {
 namespace {
+
+using namespace sinkhole::test::collect;
 
 using Mallow::CharacterType;
 
@@ -122,4 +123,3 @@ TEST_F(CollectPhase, TimeEndsThePhaseWhenFiguresRemain) {
 }
 
 }  // namespace
-}  // namespace collect_test

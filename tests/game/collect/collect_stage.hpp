@@ -5,8 +5,8 @@
 
 #include "tests/game/collect/stage.hpp"
 
-namespace collect_test {
+namespace sinkhole::test::collect {
 
 class CollectStage : public ::testing::Test, public Stage {};
 
-}  // namespace collect_test
+}  // namespace sinkhole::test::collect

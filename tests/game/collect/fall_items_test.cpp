@@ -4,8 +4,9 @@
 
 #include "engine/scene/scene_object.hpp"
 
-namespace collect_test {
 namespace {
+
+using namespace sinkhole::test::collect;
 
 using Mallow::CharacterType;
 
@@ -150,4 +151,3 @@ TEST_F(FallItems, AFigureBiggerThanTheOpeningWaitsForTheHoleToGrow) {
 }
 
 }  // namespace
-}  // namespace collect_test

@@ -8,8 +8,9 @@
 
 #include "tests/game/collect/collect_stage.hpp"
 
-namespace collect_test {
 namespace {
+
+using namespace sinkhole::test::collect;
 
 class GroundOpening : public CollectStage {
  protected:
@@ -144,4 +145,3 @@ TEST_F(GroundOpening, LayoutPlacesBothCollidersInWorldUnits) {
 }
 
 }  // namespace
-}  // namespace collect_test

@@ -3,8 +3,9 @@
 
 #include "tests/game/collect/collect_stage.hpp"
 
-namespace collect_test {
 namespace {
+
+using namespace sinkhole::test::collect;
 
 class HoleGrowth : public CollectStage {
  protected:
@@ -186,4 +187,3 @@ TEST_F(HoleGrowth, ParkingHidesTheDisplaysAndStopsReportingFigures) {
 }
 
 }  // namespace
-}  // namespace collect_test

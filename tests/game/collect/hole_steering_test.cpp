@@ -1,8 +1,9 @@
 // Steering the hole like a joystick anchored at the touch-down point.
 #include "tests/game/collect/collect_stage.hpp"
 
-namespace collect_test {
 namespace {
+
+using namespace sinkhole::test::collect;
 
 constexpr float kDt = 0.1f;
 
@@ -158,4 +159,3 @@ TEST_F(HoleSteering, TheHolesWholeDiscReachesTheFieldEdgeButNeverHangsOverIt) {
 }
 
 }  // namespace
-}  // namespace collect_test

@@ -8,7 +8,7 @@
 #include "game/services/pool_system.hpp"
 #include "game/services/touch_system.hpp"
 
-namespace collect_test {
+namespace sinkhole::test::collect {
 
 void StageDriver::Update() {
   if (!master) return;
@@ -55,7 +55,7 @@ Stage::Stage() {
   ground2D = scene->CreateObject("Ground2D")->AddBehaviour<engine::PolygonCollider2D>();
   hole2D = scene->CreateObject("Hole2D")->AddBehaviour<engine::PolygonCollider2D>();
   groundMesh = scene->CreateObject("GroundMesh")->AddBehaviour<engine::MeshCollider>();
-  authoredGround = collect::ApplyGroundLayout(collect::LayOutGround(kField), *ground2D, *groundMesh);
+  authoredGround = ::collect::ApplyGroundLayout(::collect::LayOutGround(kField), *ground2D, *groundMesh);
   stat.ground2DCollider = ground2D;
   stat.hole2DCollider = hole2D;
   stat.groundMeshCollider = groundMesh;
@@ -207,4 +207,4 @@ void Stage::BootAndStart(std::vector<std::unique_ptr<Mallow::AGameSystem>> syste
   PressStart();
 }
 
-}  // namespace collect_test
+}  // namespace sinkhole::test::collect

@@ -41,7 +41,7 @@
 #include "game/frame/panels.hpp"
 #include "game/frame/singleton.hpp"
 
-namespace collect_test {
+namespace sinkhole::test::collect {
 
 using engine::Vec2;
 using engine::Vec3;
@@ -66,7 +66,7 @@ inline float FigureSize(Mallow::CharacterType type) {
 
 class Stage {
  public:
-  static constexpr collect::GroundRect kField{-12.0f, 12.0f, -9.0f, 9.0f, 0.0f};
+  static constexpr ::collect::GroundRect kField{-12.0f, 12.0f, -9.0f, 9.0f, 0.0f};
 
   Stage();
   ~Stage();
@@ -132,4 +132,4 @@ class Stage {
   UpgradeButton* AddOffer(engine::SceneObject* panel, UpgradeType type, int price);
 };
 
-}  // namespace collect_test
+}  // namespace sinkhole::test::collect

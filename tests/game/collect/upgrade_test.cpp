@@ -1,8 +1,9 @@
 // The upgrade panel: offers, prices and levels, affordability, purchases and the start button.
 #include "tests/game/collect/collect_stage.hpp"
 
-namespace collect_test {
 namespace {
+
+using namespace sinkhole::test::collect;
 
 class Upgrades : public CollectStage {
  protected:
@@ -175,4 +176,3 @@ TEST_F(Upgrades, StartClosesThePanelAndStartsTheCollectPhase) {
 }
 
 }  // namespace
-}  // namespace collect_test

@@ -25,8 +25,9 @@
 #include "tests/support/temp_dir.hpp"
 #include "tests/game/frame/stage_run.hpp"
 
-namespace frame_test {
 namespace {
+
+using namespace sinkhole::test::frame;
 
 using Mallow::GameMain;
 using Mallow::GamePhase;
@@ -211,8 +212,8 @@ TEST_F(GameMainTest, StageEndPaysSavesAndShowsThePanel) {
 TEST_F(GameMainTest, AStoreThatCouldNotBeReadAtStartIsNeverSavedOver) {
   const std::string record = R"({"stageLevel":5,"scaleLevel":2,"timerLevel":1,"pointLevel":1,"coin":340})";
   StoreRecord(record);
-  storage_test::LogCapture log;
-  storage_test::PageDamage damage(dir / "store.db", 3);  // the key index, while the game starts
+  sinkhole::test::LogCapture log;
+  sinkhole::test::PageDamage damage(dir / "store.db", 3);  // the key index, while the game starts
   GameMain* main = Boot();
   ASSERT_NE(main, nullptr);
   damage.Restore();  // the fault passes: the store could take a write again
@@ -223,7 +224,7 @@ TEST_F(GameMainTest, AStoreThatCouldNotBeReadAtStartIsNeverSavedOver) {
   EXPECT_EQ(save().coin, 100);
   EXPECT_EQ(StoredRecord(), record) << "the stage end did not write over the progress it never read";
   auto warned = [&](const std::string& part) {
-    return std::count_if(log.lines.begin(), log.lines.end(), [&](const storage_test::LogLine& l) {
+    return std::count_if(log.lines.begin(), log.lines.end(), [&](const sinkhole::test::LogLine& l) {
       return l.level == engine::log::Level::Warning && l.text.find(part) != std::string::npos;
     });
   };
@@ -304,4 +305,3 @@ TEST_F(GameMainTest, LevelsInOrderThenDrawnAtRandom) {
 }
 
 }  // namespace
-}  // namespace frame_test

@@ -11,9 +11,9 @@ namespace {
 
 using engine::log::Level;
 using Mallow::SaveData;
-using storage_test::LogCapture;
-using storage_test::PageDamage;
-using storage_test::TempDir;
+using sinkhole::test::LogCapture;
+using sinkhole::test::PageDamage;
+using sinkhole::test::TempDir;
 
 constexpr const char* kNewRecord = R"({"stageLevel":0,"scaleLevel":0,"timerLevel":0,"pointLevel":0,"coin":0})";
 

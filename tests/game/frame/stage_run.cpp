@@ -13,7 +13,7 @@
 #include "game/frame/singleton.hpp"
 #include "game/services/multi_platform_touch_utils.hpp"
 
-namespace frame_test {
+namespace sinkhole::test::frame {
 
 void Recorder::OnEventRaised(std::string_view name, std::span<const Mallow::TraceArg> args) {
   Raise r{std::string(name), engine::Time::frameCount,
@@ -122,4 +122,4 @@ void StageRun::StoreRecord(const std::string& json) { ASSERT_TRUE(store.SetStrin
 
 std::string StageRun::StoredRecord() { return store.GetString("GameSave", ""); }
 
-}  // namespace frame_test
+}  // namespace sinkhole::test::frame

@@ -24,7 +24,7 @@
 #include "game/frame/game_main.hpp"
 #include "game/frame/master_system.hpp"
 
-namespace frame_test {
+namespace sinkhole::test::frame {
 
 // Every raise: its name, the frame, and its first argument's text (an enum's name).
 struct Raise {
@@ -87,4 +87,4 @@ class StageRun : public ::testing::Test {
   Recorder recorder;
 };
 
-}  // namespace frame_test
+}  // namespace sinkhole::test::frame

@@ -17,8 +17,9 @@
 #include "game/frame/singleton.hpp"
 #include "tests/game/frame/stage_run.hpp"
 
-namespace frame_test {
 namespace {
+
+using namespace sinkhole::test::frame;
 
 using engine::PointerEvent;
 using engine::Vec2;
@@ -98,4 +99,3 @@ TEST_F(StageRunThroughTest, CollectAttackEndAndTheNextStage) {
 }
 
 }  // namespace
-}  // namespace frame_test

@@ -21,8 +21,9 @@
 #include "tests/game/frame/stage_run.hpp"
 #include "tests/support/alloc_counter.hpp"
 
-namespace frame_test {
 namespace {
+
+using namespace sinkhole::test::frame;
 
 using engine::PointerEvent;
 using engine::Vec2;
@@ -97,4 +98,3 @@ TEST_F(SteadyFrameAllocTest, SteeringAndFightingAllocateNothingOfOurOwn) {
 }
 
 }  // namespace
-}  // namespace frame_test

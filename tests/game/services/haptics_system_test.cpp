@@ -15,7 +15,7 @@ using engine::android::DesktopDevice;
 using Call = DesktopDevice::VibratorCall;
 using Mallow::HapticsType;
 
-class HapticsTest : public sinkhole_test::StageFixture {
+class HapticsTest : public sinkhole::test::services::StageFixture {
  protected:
   HapticsTest() {
     device().Reset();

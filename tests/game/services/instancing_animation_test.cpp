@@ -17,7 +17,7 @@ namespace {
 
 using engine::MeshRenderer;
 
-class InstancingAnimationTest : public sinkhole_test::StageFixture {
+class InstancingAnimationTest : public sinkhole::test::services::StageFixture {
  protected:
   InstancingAnimationTest() {
     scene = loop.scenes().CreateScene("Stage");

@@ -18,7 +18,7 @@ using Mallow::Entity;
 using Mallow::EntityComponent;
 using Mallow::LifeTimeComponent;
 
-class PoolTest : public sinkhole_test::StageFixture {
+class PoolTest : public sinkhole::test::services::StageFixture {
  protected:
   PoolTest() {
     scene = loop.scenes().CreateScene("Stage");

@@ -31,7 +31,7 @@ float AngleBetween(const Vec3& a, const Vec3& b) {
   return std::acos(std::clamp(glm::dot(glm::normalize(a), glm::normalize(b)), -1.0f, 1.0f));
 }
 
-class TopdownMovementTest : public sinkhole_test::StageFixture {
+class TopdownMovementTest : public sinkhole::test::services::StageFixture {
  protected:
   TopdownMovementTest() {
     scene = loop.scenes().CreateScene("Stage");

@@ -27,7 +27,7 @@ using engine::PointerEvent;
 using engine::Vec2;
 using Log = std::vector<std::string>;
 
-class TouchSystemTest : public sinkhole_test::StageFixture {
+class TouchSystemTest : public sinkhole::test::services::StageFixture {
  protected:
   TouchSystemTest() {
     engine::Screen::Reset();

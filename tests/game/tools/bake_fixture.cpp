@@ -8,7 +8,7 @@
 #include "engine/render/mesh.hpp"
 #include "game/tools/info_tex_gen.hpp"
 
-namespace sinkhole_test {
+namespace sinkhole::test::tools {
 
 BakeFixture::BakeFixture() {
   animation.Install(loop);
@@ -42,4 +42,4 @@ std::unique_ptr<engine::SceneObject> BakeFixture::Strip300() {
   return figure;
 }
 
-}  // namespace sinkhole_test
+}  // namespace sinkhole::test::tools

@@ -12,7 +12,7 @@
 #include "engine/scene/scene.hpp"
 #include "engine/scene/scene_object.hpp"
 
-namespace sinkhole_test {
+namespace sinkhole::test::tools {
 
 class BakeFixture : public ::testing::Test {
  protected:
@@ -29,4 +29,4 @@ class BakeFixture : public ::testing::Test {
   std::unique_ptr<engine::ComputeShader> infoTexGen;
 };
 
-}  // namespace sinkhole_test
+}  // namespace sinkhole::test::tools

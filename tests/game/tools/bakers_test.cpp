@@ -40,7 +40,7 @@ TEST(BakeSizes, SamplesAreAboutTwentyASecondRoundedUpToAPowerOfTwo) {
   EXPECT_EQ(Mallow::BakeDispatchGroups(300, 32, Mallow::kInfoTexGenThreads), glm::ivec3(38, 5, 1));
 }
 
-class BakersTest : public sinkhole_test::BakeFixture {
+class BakersTest : public sinkhole::test::tools::BakeFixture {
  protected:
   // The texels of `baked` against `reference`'s skinned mesh posed by sampling `clip` at each
   // row's time. Bones a clip leaves alone keep the pose of the clip before, as on the baked
