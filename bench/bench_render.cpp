@@ -60,7 +60,7 @@ void BM_CanvasWalk(benchmark::State& state) {
   BuildUi(*loop.scenes().CreateScene("UI"));
   CanvasWalk walk;
   for (auto _ : state) {
-    walk.Run();
+    walk.Run(loop.runtime());
     benchmark::DoNotOptimize(walk.items().data());
   }
   state.counters["graphics"] = double(walk.items().size());

@@ -5,34 +5,23 @@
 #include <cmath>
 
 #include "engine/core/screen.hpp"
+#include "engine/scene/runtime.hpp"
 #include "engine/scene/scene_object.hpp"
 
 namespace engine {
 
-namespace {
-std::vector<Camera*>& Enabled() {
-  static std::vector<Camera*> cameras;
-  return cameras;
-}
-void Forget(Camera* c) {
-  auto& list = Enabled();
-  list.erase(std::remove(list.begin(), list.end(), c), list.end());
-}
-}  // namespace
-
 Camera::Camera(const Camera& other) = default;
-Camera::~Camera() { Forget(this); }
+Camera::~Camera() = default;
 
 void Camera::OnEnable() {
-  Forget(this);
-  Enabled().push_back(this);
+  if (Runtime* rt = runtime()) rt->State<LiveList<Camera>>().Add(this, live_);
 }
-void Camera::OnDisable() { Forget(this); }
+void Camera::OnDisable() { live_.Leave(); }
 
-const std::vector<Camera*>& Camera::allCameras() { return Enabled(); }
+const std::vector<Camera*>& Camera::allCameras(Runtime& runtime) { return runtime.State<LiveList<Camera>>().items(); }
 
-Camera* Camera::main() {
-  const auto& list = Enabled();
+Camera* Camera::main(Runtime& runtime) {
+  const auto& list = allCameras(runtime);
   for (Camera* c : list)
     if (c->sceneObject() && c->sceneObject()->tag == "MainCamera") return c;
   return list.empty() ? nullptr : list.front();

@@ -1,5 +1,5 @@
 // A perspective camera behaviour: projection, viewport, clear colour, world <-> screen
-// conversions, and the list of enabled cameras (Camera::main()). No GL here: the backend reads
+// conversions, and each run's list of enabled cameras (Camera::main(runtime)). No GL here: the backend reads
 // these values to draw.
 //
 // The camera looks along its transform's forward (+z of its local frame), y up. Screen points
@@ -12,6 +12,7 @@
 
 #include "engine/core/math.hpp"
 #include "engine/render/ray.hpp"
+#include "engine/scene/live_list.hpp"
 #include "engine/scene/scene_behaviour.hpp"
 
 namespace engine {
@@ -50,10 +51,11 @@ class Camera : public Behaviour<Camera> {
   Camera(const Camera& other);
   ~Camera() override;
 
-  // The first enabled camera tagged "MainCamera", else the first enabled camera, else null.
-  static Camera* main();
-  // Every enabled camera, in the order they were enabled.
-  static const std::vector<Camera*>& allCameras();
+  // The first enabled camera of `runtime` tagged "MainCamera", else its first enabled camera,
+  // else null.
+  static Camera* main(Runtime& runtime);
+  // Every enabled camera of `runtime`, in the order they were enabled.
+  static const std::vector<Camera*>& allCameras(Runtime& runtime);
 
   // The viewport in pixels of a screen of the given size: x, y, width, height.
   Vec4 PixelRect(int screenWidth, int screenHeight) const;
@@ -76,6 +78,9 @@ class Camera : public Behaviour<Camera> {
 
   void OnEnable() override;
   void OnDisable() override;
+
+ private:
+  LiveList<Camera>::Link live_;
 };
 
 }  // namespace engine

@@ -1,35 +1,22 @@
-// Light: the list of enabled lights and the light's direction.
+// Light: the run's list of enabled lights and the light's direction.
 #include "engine/render/light.hpp"
 
-#include <algorithm>
-
+#include "engine/scene/runtime.hpp"
 #include "engine/scene/transform.hpp"
 
 namespace engine {
 
-namespace {
-std::vector<Light*>& Enabled() {
-  static std::vector<Light*> lights;
-  return lights;
-}
-void Forget(Light* l) {
-  auto& list = Enabled();
-  list.erase(std::remove(list.begin(), list.end(), l), list.end());
-}
-}  // namespace
-
-Light::~Light() { Forget(this); }
+Light::~Light() = default;
 
 void Light::OnEnable() {
-  Forget(this);
-  Enabled().push_back(this);
+  if (Runtime* rt = runtime()) rt->State<LiveList<Light>>().Add(this, live_);
 }
-void Light::OnDisable() { Forget(this); }
+void Light::OnDisable() { live_.Leave(); }
 
 Vec3 Light::direction() const { return glm::normalize(transform().forward()); }
 
-Light* Light::main() {
-  for (Light* l : Enabled())
+Light* Light::main(Runtime& runtime) {
+  for (Light* l : runtime.State<LiveList<Light>>().items())
     if (l->type == LightType::Directional) return l;
   return nullptr;
 }

@@ -1,10 +1,11 @@
 // A directional light: colour and intensity, shining along its transform's forward. The first
-// enabled one lights the scene; the rest of the light is the ambient of RenderSettings.
+// enabled one of a run lights its scenes; the rest of the light is the ambient of RenderSettings.
 #pragma once
 
 #include <vector>
 
 #include "engine/core/math.hpp"
+#include "engine/scene/live_list.hpp"
 #include "engine/scene/scene_behaviour.hpp"
 
 namespace engine {
@@ -24,11 +25,14 @@ class Light : public Behaviour<Light> {
   // The direction the light travels (world space, unit length).
   Vec3 direction() const;
 
-  // The first enabled directional light, or null.
-  static Light* main();
+  // The first enabled directional light of `runtime`, or null.
+  static Light* main(Runtime& runtime);
 
   void OnEnable() override;
   void OnDisable() override;
+
+ private:
+  LiveList<Light>::Link live_;
 };
 
 // Scene-wide lighting values: a sky/ground ambient that the lit shader blends by the normal.

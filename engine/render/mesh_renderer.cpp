@@ -1,22 +1,16 @@
-// MeshRenderer: materials, property blocks and the list of live renderers.
+// MeshRenderer: materials, property blocks and the run's list of live renderers.
 #include "engine/render/mesh_renderer.hpp"
 
 #include "engine/render/mesh_filter.hpp"
+#include "engine/scene/runtime.hpp"
 #include "engine/scene/scene_object.hpp"
 
 namespace engine {
 
-namespace {
-std::vector<MeshRenderer*>& Live() {
-  static std::vector<MeshRenderer*> list;
-  return list;
-}
-}  // namespace
-
 MeshRenderer::MeshRenderer(const MeshRenderer& other)
     : Behaviour<MeshRenderer>(other), material_(other.material_), held_(other.held_), block_(other.block_) {}
 
-MeshRenderer::~MeshRenderer() { Unlist(); }
+MeshRenderer::~MeshRenderer() = default;
 
 void MeshRenderer::SetSharedMaterial(Material* material) {
   held_.reset();
@@ -42,24 +36,14 @@ const Mesh* MeshRenderer::renderMesh() const {
   return f ? f->mesh() : nullptr;
 }
 
-const std::vector<MeshRenderer*>& MeshRenderer::liveRenderers() { return Live(); }
+const std::vector<MeshRenderer*>& MeshRenderer::liveRenderers(Runtime& runtime) {
+  return runtime.State<List>().items();
+}
 
 void MeshRenderer::OnEnable() {
-  if (listIndex_ >= 0) return;
-  listIndex_ = static_cast<int>(Live().size());
-  Live().push_back(this);
+  if (Runtime* rt = runtime()) rt->State<List>().Add(this, live_);
 }
 
-void MeshRenderer::OnDisable() { Unlist(); }
-
-void MeshRenderer::Unlist() {
-  if (listIndex_ < 0) return;
-  auto& list = Live();
-  MeshRenderer* last = list.back();
-  list[static_cast<std::size_t>(listIndex_)] = last;
-  last->listIndex_ = listIndex_;
-  list.pop_back();
-  listIndex_ = -1;
-}
+void MeshRenderer::OnDisable() { live_.Leave(); }
 
 }  // namespace engine

@@ -1,7 +1,7 @@
 // Draws the mesh of its scene object's MeshFilter with a material and per-renderer overrides.
 //
-// Renderers that are live (enabled, active in a loaded scene) are kept in a list that the
-// backend walks each frame, so drawing never searches the scene graph. Renderers that share a
+// Renderers that are live (enabled, active in a loaded scene) are kept in their run's list that
+// the backend walks each frame, so drawing never searches the scene graph. Renderers that share a
 // mesh and a material are drawn together as instances.
 #pragma once
 
@@ -12,6 +12,7 @@
 #include "engine/render/material.hpp"
 #include "engine/render/material_property_block.hpp"
 #include "engine/render/mesh.hpp"
+#include "engine/scene/live_list.hpp"
 #include "engine/scene/scene_behaviour.hpp"
 
 namespace engine {
@@ -44,19 +45,19 @@ class MeshRenderer : public Behaviour<MeshRenderer> {
   // Renderers that make their own mesh (a skinned figure's baked pose) override it.
   virtual const Mesh* renderMesh() const;
 
-  // Every live renderer, in no fixed order.
-  static const std::vector<MeshRenderer*>& liveRenderers();
+  // Every live renderer of `runtime`, in no fixed order.
+  static const std::vector<MeshRenderer*>& liveRenderers(Runtime& runtime);
 
   void OnEnable() override;
   void OnDisable() override;
 
  private:
-  void Unlist();
+  using List = LiveList<MeshRenderer, LiveOrder::Any>;
 
   Material* material_ = nullptr;
   std::shared_ptr<Material> held_;
   MaterialPropertyBlock block_;
-  int listIndex_ = -1;
+  List::Link live_;
 };
 
 }  // namespace engine

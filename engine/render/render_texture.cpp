@@ -4,8 +4,19 @@
 #include <string>
 
 #include "engine/core/log.hpp"
+#include "engine/scene/runtime.hpp"
 
 namespace engine {
+
+struct RenderTexture::ActiveSlot {
+  RenderTexture* texture = nullptr;
+  ActiveSlot() = default;
+  ActiveSlot(const ActiveSlot&) = delete;
+  ActiveSlot& operator=(const ActiveSlot&) = delete;
+  ~ActiveSlot() {
+    if (texture) texture->activeIn_ = nullptr;
+  }
+};
 
 namespace {
 constexpr int kMaxSize = 16384;
@@ -19,8 +30,12 @@ std::string Describe(const RenderTexture& t) {
 RenderTexture::RenderTexture(int width, int height, int depth, RenderTextureFormat format)
     : width_(width), height_(height), depth_(depth), format_(format) {}
 
-RenderTexture::~RenderTexture() {
-  if (active_ == this) active_ = nullptr;
+RenderTexture::~RenderTexture() { Deactivate(); }
+
+void RenderTexture::Deactivate() {
+  if (!activeIn_) return;
+  activeIn_->texture = nullptr;
+  activeIn_ = nullptr;
 }
 
 void RenderTexture::SetSize(int width, int height) {
@@ -70,7 +85,7 @@ bool RenderTexture::Create() {
 }
 
 void RenderTexture::Release() {
-  if (active_ == this) active_ = nullptr;
+  Deactivate();
   color_.Free();
   depthBuffer_.Free();
   created_ = false;
@@ -88,9 +103,18 @@ void RenderTexture::Clear(bool clearDepth, bool clearColor, const Vec4& color, f
   ++version_;
 }
 
-void RenderTexture::SetActive(RenderTexture* texture) {
+RenderTexture* RenderTexture::active(Runtime& runtime) { return runtime.State<ActiveSlot>().texture; }
+
+void RenderTexture::SetActive(Runtime& runtime, RenderTexture* texture) {
   if (texture && !texture->created_ && !texture->Create()) return;
-  active_ = texture;
+  ActiveSlot& slot = runtime.State<ActiveSlot>();
+  if (slot.texture == texture) return;
+  if (slot.texture) slot.texture->activeIn_ = nullptr;
+  if (texture) {
+    texture->Deactivate();
+    texture->activeIn_ = &slot;
+  }
+  slot.texture = texture;
 }
 
 Vec4 RenderTexture::GetTexel(int x, int y) const {

@@ -17,6 +17,8 @@
 
 namespace engine {
 
+class Runtime;
+
 class RenderTexture {
  public:
   // `depth` is the depth buffer's bits: 0 (none), 16, 24 or 32.
@@ -49,10 +51,12 @@ class RenderTexture {
   // Clears the colour buffer to `color` and/or the depth buffer to `depth`.
   void Clear(bool clearDepth, bool clearColor, const Vec4& color, float depth = 1.0f);
 
-  // The render target that Texture2D::ReadPixels reads; null means the screen. Making a texture
-  // active creates it. A texture that is destroyed while active leaves null behind.
-  static RenderTexture* active() { return active_; }
-  static void SetActive(RenderTexture* texture);
+  // The render target of `runtime` that Texture2D::ReadPixels reads; null means the screen.
+  // Making a texture active creates it. A texture that is released or destroyed while active
+  // leaves null behind. A texture is the active target of one run at a time: making it active
+  // in another takes it from the first.
+  static RenderTexture* active(Runtime& runtime);
+  static void SetActive(Runtime& runtime, RenderTexture* texture);
 
   // Texels, as shaders and kernels see them.
   Vec4 GetTexel(int x, int y) const;
@@ -77,7 +81,11 @@ class RenderTexture {
   TexelBuffer depthBuffer_;
   std::uint64_t version_ = 0;
 
-  static inline RenderTexture* active_ = nullptr;
+  // A run's active target; the texture points back at the slot that holds it, so whichever of
+  // the two goes first clears the other.
+  struct ActiveSlot;
+  ActiveSlot* activeIn_ = nullptr;
+  void Deactivate();
 };
 
 }  // namespace engine

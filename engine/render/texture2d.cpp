@@ -92,8 +92,8 @@ bool Texture2D::SetPixels(const std::vector<Vec4>& colors) {
   return true;
 }
 
-void Texture2D::ReadPixels(const PixelRect& source, int destX, int destY) {
-  const RenderTexture* from = RenderTexture::active();
+void Texture2D::ReadPixels(Runtime& runtime, const PixelRect& source, int destX, int destY) {
+  const RenderTexture* from = RenderTexture::active(runtime);
   if (!from) {
     log::Error("ReadPixels into " + Describe(*this) +
                ": no render texture is active (reading the screen belongs to the window's renderer)");

@@ -12,6 +12,7 @@
 namespace engine {
 
 class RenderTexture;
+class Runtime;
 
 // A rectangle of whole pixels, (x, y) its lower-left corner.
 struct PixelRect {
@@ -49,11 +50,11 @@ class Texture2D {
   // False, with an error logged, unless `colors` has width x height entries.
   bool SetPixels(const std::vector<Vec4>& colors);
 
-  // Copies `source` of the active render target (RenderTexture::active()) to this texture with
+  // Copies `source` of `runtime`'s active render target (RenderTexture::active) to this texture with
   // its lower-left corner at (destX, destY), each value stored as this format keeps it. Parts of
   // the rectangle outside either texture are skipped with an error logged; with no active render
   // target nothing is read and an error is logged.
-  void ReadPixels(const PixelRect& source, int destX, int destY);
+  void ReadPixels(Runtime& runtime, const PixelRect& source, int destX, int destY);
 
   // Marks the pixels as changed for the GPU copy.
   void Apply(bool updateMipmaps = true, bool makeNoLongerReadable = false);

@@ -2,6 +2,7 @@
 #include "engine/scene/runtime.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <cassert>
 
 #include "engine/core/time.hpp"
@@ -15,14 +16,29 @@ namespace {
 Runtime* g_current = nullptr;
 }
 
-Runtime::Runtime() : scenes_(std::make_unique<SceneManager>()), previous_(g_current) {
+std::size_t detail::NewRunStateId() {
+  static std::atomic<std::size_t> next{0};
+  return next++;
+}
+
+Runtime::Runtime() : scenes_(std::make_unique<SceneManager>(this)), previous_(g_current) {
   g_current = this;
   scenes_->onSceneLoaded = [](Scene&) { Time::timeSinceSceneLoad = 0.0f; };
 }
 
 Runtime::~Runtime() {
   scenes_.reset();  // behaviours leave the lists while those still exist
-  if (g_current == this) g_current = previous_;
+  // Out of the chain of runtimes made before one another, wherever this one sits in it: one
+  // that goes before a later one must not leave that one pointing at it.
+  if (g_current == this) {
+    g_current = previous_;
+  } else {
+    for (Runtime* r = g_current; r; r = r->previous_)
+      if (r->previous_ == this) {
+        r->previous_ = previous_;
+        break;
+      }
+  }
 }
 
 Runtime& Runtime::Current() {

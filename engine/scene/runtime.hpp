@@ -1,7 +1,11 @@
-// The engine's state of one run: scenes, routines, the behaviours to start and update, and the
-// engine modules (physics, input, UI...) registered as services. One is current at a time.
+// The engine's state of one run: scenes, routines, the behaviours to start and update, the
+// engine modules (physics, input, UI...) registered as services, and the per-run state that
+// modules keep here (their live lists, say). Two runtimes in one process share none of it; a
+// scene object reaches its own through its scene. One is current at a time, for code that has
+// no object to ask.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <typeindex>
 #include <unordered_map>
@@ -14,6 +18,17 @@ namespace engine {
 
 class SceneBehaviour;
 class SceneObject;
+
+namespace detail {
+std::size_t NewRunStateId();
+// One small number per type kept with State<T>: an index into the runtime's table, so that
+// reaching a module's state costs no hash lookup.
+template <class T>
+std::size_t RunStateId() {
+  static const std::size_t id = NewRunStateId();
+  return id;
+}
+}  // namespace detail
 
 class Runtime {
  public:
@@ -54,6 +69,16 @@ class Runtime {
     return it == services_.end() ? nullptr : static_cast<T*>(it->second);
   }
 
+  // State that a module keeps per run (its live lists, the active render target...): made
+  // (value-initialised) on first use, owned by the runtime, destroyed with it after its scenes.
+  template <class T>
+  T& State() {
+    const std::size_t id = detail::RunStateId<T>();
+    if (id >= states_.size()) states_.resize(id + 1);
+    if (!states_[id]) states_[id] = std::make_unique<Held<T>>();
+    return static_cast<Held<T>&>(*states_[id]).value;
+  }
+
   std::size_t liveBehaviours() const { return liveCount_; }
   // Live behaviours that are updated each frame (those whose type has an Update).
   std::size_t updatedBehaviours() const { return updateList_.size() - holes_; }
@@ -71,6 +96,16 @@ class Runtime {
   void Unqueue(SceneObject* o);
   void Unqueue(SceneBehaviour* b);
 
+  struct HeldBase {
+    virtual ~HeldBase() = default;
+  };
+  template <class T>
+  struct Held final : HeldBase {
+    T value{};
+  };
+
+  // Declared first, so destroyed last: behaviours leaving at their scenes' end still find it.
+  std::vector<std::unique_ptr<HeldBase>> states_;
   RoutineScheduler routines_;
   std::unique_ptr<SceneManager> scenes_;
   // Live behaviours with an Update, in the order they became live; a behaviour that leaves

@@ -10,15 +10,19 @@
 
 namespace engine {
 
+class Runtime;
+
 class Scene {
  public:
-  explicit Scene(std::string name) : name_(std::move(name)) {}
+  explicit Scene(std::string name, Runtime* runtime = nullptr) : name_(std::move(name)), runtime_(runtime) {}
   ~Scene();
   Scene(const Scene&) = delete;
   Scene& operator=(const Scene&) = delete;
 
   const std::string& name() const { return name_; }
   bool isLoaded() const { return loaded_; }
+  // The run this scene belongs to (the runtime whose scene manager made it).
+  Runtime* runtime() const { return runtime_; }
 
   // Creates a root object of this scene (active unless `active` is false).
   SceneObject* CreateObject(std::string name, bool active = true);
@@ -53,6 +57,7 @@ class Scene {
   void SetLoaded(bool loaded);
 
   std::string name_;
+  Runtime* runtime_;
   bool loaded_ = false;
   std::vector<std::unique_ptr<SceneObject>> roots_;
 };

@@ -1,13 +1,23 @@
 // SceneBehaviour: enabling, routines, and the hand-off to the runtime's update list.
 #include "engine/scene/scene_behaviour.hpp"
 
+#include <cassert>
+
 #include "engine/scene/runtime.hpp"
 #include "engine/scene/scene_object.hpp"
 
 namespace engine {
 
+namespace {
+// The run of the behaviour's scene, or the current one while its object is detached.
+Runtime* Home(const SceneBehaviour& b) {
+  Runtime* own = b.runtime();
+  return own ? own : Runtime::CurrentOrNull();
+}
+}  // namespace
+
 SceneBehaviour::~SceneBehaviour() {
-  if (Runtime* rt = Runtime::CurrentOrNull()) {
+  if (Runtime* rt = Home(*this)) {
     rt->routines().StopAll(this);
     if (live_) rt->BecameDead(this);
     if (destroySlot_ >= 0) rt->Unqueue(this);
@@ -15,6 +25,7 @@ SceneBehaviour::~SceneBehaviour() {
 }
 
 Transform& SceneBehaviour::transform() const { return owner_->transform(); }
+Runtime* SceneBehaviour::runtime() const { return owner_ ? owner_->runtime() : nullptr; }
 
 void SceneBehaviour::SetEnabled(bool enabled) {
   if (enabled_ == enabled) return;
@@ -23,9 +34,15 @@ void SceneBehaviour::SetEnabled(bool enabled) {
 }
 
 RoutineHandle SceneBehaviour::StartRoutine(Routine routine) {
-  return Runtime::Current().routines().Start(std::move(routine), this);
+  Runtime* rt = Home(*this);
+  assert(rt && "no engine::Runtime exists");
+  return rt->routines().Start(std::move(routine), this);
 }
-void SceneBehaviour::StopRoutine(RoutineHandle handle) { Runtime::Current().routines().Stop(handle); }
-void SceneBehaviour::StopAllRoutines() { Runtime::Current().routines().StopAll(this); }
+void SceneBehaviour::StopRoutine(RoutineHandle handle) {
+  if (Runtime* rt = Home(*this)) rt->routines().Stop(handle);
+}
+void SceneBehaviour::StopAllRoutines() {
+  if (Runtime* rt = Home(*this)) rt->routines().StopAll(this);
+}
 
 }  // namespace engine

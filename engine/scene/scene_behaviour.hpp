@@ -11,6 +11,7 @@
 
 namespace engine {
 
+class Runtime;
 class SceneObject;
 class Transform;
 class Collider;   // engine/physics
@@ -25,6 +26,9 @@ class SceneBehaviour {
   virtual ~SceneBehaviour();
 
   SceneObject* sceneObject() const { return owner_; }
+  // The run of its scene object's scene; null while that object is detached. A live behaviour
+  // (enabled, its object active) always has one.
+  Runtime* runtime() const;
   Transform& transform() const;
 
   bool enabled() const { return enabled_; }

@@ -12,7 +12,7 @@ namespace {
 constexpr const char* kPersistentName = "DontDestroyOnLoad";
 }
 
-SceneManager::SceneManager() = default;
+SceneManager::SceneManager(Runtime* runtime) : runtime_(runtime) {}
 
 SceneManager::~SceneManager() {
   // Scenes go last-loaded first, so objects of later scenes may still see earlier ones.
@@ -50,7 +50,7 @@ Scene* SceneManager::LoadNow(const std::string& name, LoadSceneMode mode) {
 }
 
 Scene* SceneManager::CreateScene(const std::string& name) {
-  scenes_.push_back(std::make_unique<Scene>(name));
+  scenes_.push_back(std::make_unique<Scene>(name, runtime_));
   Scene* s = scenes_.back().get();
   s->SetLoaded(true);
   if (!active_) active_ = s;
@@ -82,7 +82,7 @@ void SceneManager::UnloadAllButPersistent() {
 
 Scene* SceneManager::Build(const std::string& name, LoadSceneMode mode) {
   if (mode == LoadSceneMode::Single) UnloadAllButPersistent();
-  scenes_.push_back(std::make_unique<Scene>(name));
+  scenes_.push_back(std::make_unique<Scene>(name, runtime_));
   Scene* s = scenes_.back().get();
   builders_.at(name)(*s);  // objects made while building wait for the load to be awoken
   s->SetLoaded(true);
@@ -99,7 +99,7 @@ Scene* SceneManager::GetSceneByName(const std::string& name) const {
 
 Scene& SceneManager::persistentScene() {
   if (!persistent_) {
-    scenes_.push_back(std::make_unique<Scene>(kPersistentName));
+    scenes_.push_back(std::make_unique<Scene>(kPersistentName, runtime_));
     persistent_ = scenes_.back().get();
     persistent_->SetLoaded(true);
   }

@@ -12,6 +12,8 @@
 
 namespace engine {
 
+class Runtime;
+
 // The progress of a background load; `isDone` turns true in the frame the scene is applied.
 struct AsyncOperation {
   bool isDone = false;
@@ -25,7 +27,8 @@ class SceneManager {
  public:
   using Builder = std::function<void(Scene&)>;
 
-  SceneManager();
+  // `runtime` is the run its scenes belong to (null for a manager of no run).
+  explicit SceneManager(Runtime* runtime = nullptr);
   ~SceneManager();
   SceneManager(const SceneManager&) = delete;
   SceneManager& operator=(const SceneManager&) = delete;
@@ -92,6 +95,7 @@ class SceneManager {
   Scene* Build(const std::string& name, LoadSceneMode mode);
   void UnloadAllButPersistent();
 
+  Runtime* runtime_;
   std::map<std::string, Builder> builders_;
   std::vector<std::unique_ptr<Scene>> scenes_;
   std::vector<Pending> pending_;

@@ -9,10 +9,21 @@
 
 namespace engine {
 
+namespace {
+// The run whose lists an object's behaviours join: its scene's. A detached object has none of
+// its own; what it does meanwhile (a destroy queued, a routine started) goes to the current run.
+Runtime* Home(const SceneObject& o) {
+  Runtime* own = o.runtime();
+  return own ? own : Runtime::CurrentOrNull();
+}
+}  // namespace
+
 SceneObject::SceneObject(std::string name) : name_(std::move(name)) {}
 
+Runtime* SceneObject::runtime() const { return scene_ ? scene_->runtime() : nullptr; }
+
 SceneObject::~SceneObject() {
-  Runtime* rt = Runtime::CurrentOrNull();
+  Runtime* rt = Home(*this);
   if (rt && destroySlot_ >= 0) rt->Unqueue(this);
   // Children first, then our behaviours (each stops its routines and leaves the update list).
   children_.clear();
@@ -34,7 +45,7 @@ void SceneObject::Attach(std::unique_ptr<SceneBehaviour> b) {
     if (raw->enabled_ && !raw->destroyed_ && activeInHierarchy_ && !raw->live_) {
       raw->live_ = true;
       fault::Guard(*raw, "OnEnable", [&] { raw->OnEnable(); });
-      Runtime::Current().BecameLive(raw);
+      Home(*this)->BecameLive(raw);
     }
   }
 }
@@ -62,11 +73,11 @@ void SceneObject::RefreshActive() {
     if (live && !b->live_) {
       b->live_ = true;
       fault::Guard(*b, "OnEnable", [&] { b->OnEnable(); });
-      Runtime::Current().BecameLive(b);
+      Home(*this)->BecameLive(b);
     } else if (!live && b->live_) {
       b->live_ = false;
       fault::Guard(*b, "OnDisable", [&] { b->OnDisable(); });
-      Runtime::Current().BecameDead(b);
+      Home(*this)->BecameDead(b);
     }
   }
   for (std::size_t i = 0; i < children_.size(); ++i) children_[i]->RefreshActive();
@@ -172,15 +183,15 @@ void SceneObject::DestroyBehaviour(SceneBehaviour* b) {
   if (b->live_) {
     b->live_ = false;
     fault::Guard(*b, "OnDisable", [&] { b->OnDisable(); });
-    Runtime::Current().BecameDead(b);
+    Home(*this)->BecameDead(b);
   }
-  if (Runtime* rt = Runtime::CurrentOrNull()) rt->QueueDestroyed(b);
+  if (Runtime* rt = Home(*this)) rt->QueueDestroyed(b);
 }
 
 void SceneObject::Destroy(SceneObject* object) {
   if (!object || object->destroyed_) return;
   object->MarkDestroyed();
-  if (Runtime* rt = Runtime::CurrentOrNull()) rt->QueueDestroyed(object);
+  if (Runtime* rt = Home(*object)) rt->QueueDestroyed(object);
 }
 
 void SceneObject::MarkDestroyed() {

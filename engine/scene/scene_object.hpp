@@ -12,6 +12,7 @@
 
 namespace engine {
 
+class Runtime;
 class Scene;
 
 class SceneObject {
@@ -36,6 +37,8 @@ class SceneObject {
   void SetActive(bool active);
 
   Scene* scene() const { return scene_; }
+  // The run of this object's scene; null for a detached object (a template, say).
+  Runtime* runtime() const;
   SceneObject* parent() const { return parent_; }
   const std::vector<std::unique_ptr<SceneObject>>& children() const { return children_; }
 

@@ -5,20 +5,13 @@
 #include <cmath>
 
 #include "engine/core/screen.hpp"
+#include "engine/scene/runtime.hpp"
 #include "engine/scene/scene_object.hpp"
 #include "engine/ui/rect_transform.hpp"
 
 namespace engine {
 
 namespace {
-std::vector<Canvas*>& Enabled() {
-  static std::vector<Canvas*> canvases;
-  return canvases;
-}
-void Forget(Canvas* c) {
-  auto& list = Enabled();
-  list.erase(std::remove(list.begin(), list.end(), c), list.end());
-}
 void LayoutChildren(SceneObject& o) {
   for (const auto& child : o.children()) {
     if (!child->activeSelf()) continue;
@@ -28,13 +21,12 @@ void LayoutChildren(SceneObject& o) {
 }
 }  // namespace
 
-Canvas::~Canvas() { Forget(this); }
+Canvas::~Canvas() = default;
 void Canvas::OnEnable() {
-  Forget(this);
-  Enabled().push_back(this);
+  if (Runtime* rt = runtime()) rt->State<LiveList<Canvas>>().Add(this, live_);
 }
-void Canvas::OnDisable() { Forget(this); }
-const std::vector<Canvas*>& Canvas::liveCanvases() { return Enabled(); }
+void Canvas::OnDisable() { live_.Leave(); }
+const std::vector<Canvas*>& Canvas::liveCanvases(Runtime& runtime) { return runtime.State<LiveList<Canvas>>().items(); }
 
 float Canvas::ScaleFactorFor(int screenWidth, int screenHeight) const {
   const float rw = referenceResolution.x > 0.0f ? referenceResolution.x : kReferenceWidth;

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "engine/core/math.hpp"
+#include "engine/scene/live_list.hpp"
 #include "engine/scene/scene_behaviour.hpp"
 
 namespace engine {
@@ -47,12 +48,15 @@ class Canvas final : public Behaviour<Canvas> {
   // Places only the canvas's own transform.
   void PlaceSelf();
 
-  // Live root canvases (a canvas below another canvas is laid out as part of it), in the order
-  // they were enabled.
-  static const std::vector<Canvas*>& liveCanvases();
+  // The live canvases of `runtime`, in the order they were enabled (a canvas below another
+  // canvas is laid out as part of it).
+  static const std::vector<Canvas*>& liveCanvases(Runtime& runtime);
 
   void OnEnable() override;
   void OnDisable() override;
+
+ private:
+  LiveList<Canvas>::Link live_;
 };
 
 }  // namespace engine

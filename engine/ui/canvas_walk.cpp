@@ -16,11 +16,11 @@
 
 namespace engine {
 
-void CanvasWalk::Run() {
+void CanvasWalk::Run(Runtime& runtime) {
   canvases_.clear();
   items_.clear();
   buttons_.clear();
-  for (Canvas* c : Canvas::liveCanvases()) {
+  for (Canvas* c : Canvas::liveCanvases(runtime)) {
     const SceneObject* parent = c->sceneObject()->parent();
     if (parent && parent->GetBehaviourInParent<Canvas>()) continue;  // laid out by the outer one
     canvases_.push_back(c);

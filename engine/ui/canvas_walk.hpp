@@ -15,6 +15,7 @@ class Button;
 class Canvas;
 class Graphic;
 class RectTransform;
+class Runtime;
 class SceneObject;
 struct GroupState;
 
@@ -29,7 +30,8 @@ struct UiItem {
 
 class CanvasWalk {
  public:
-  void Run();
+  // Walks the live canvases of `runtime`.
+  void Run(Runtime& runtime);
   const std::vector<UiItem>& items() const { return items_; }
   // The topmost item that catches pointers at a screen pixel, or null.
   const UiItem* Raycast(const Vec2& screenPx) const;

@@ -49,7 +49,7 @@ const EventSystem::Pointer* EventSystem::Find(int id) const {
 
 Graphic* EventSystem::Hit(const Vec2& p) {
   if (walkStale_) {
-    walk_.Run();
+    walk_.Run(runtime_);
     walkStale_ = false;
   }
   const UiItem* item = walk_.Raycast(p);

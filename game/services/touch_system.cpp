@@ -113,9 +113,10 @@ void TouchSystem::OnDoubleTap(const engine::Vec3& pos) { RaiseIfHeard(gameEvent-
 void TouchSystem::OnLongTouchBegin(const engine::Vec3& pos) { RaiseIfHeard(gameEvent->onLongTouchBegin, pos); }
 
 bool TouchSystem::isHit(const engine::Vec3& screenPos, engine::RaycastHit& hit, float dist) const {
-  const engine::Camera* camera = engine::Camera::main();
   engine::Runtime* runtime = engine::Runtime::CurrentOrNull();
-  engine::PhysicsWorld* world = runtime ? runtime->GetService<engine::PhysicsWorld>() : nullptr;
+  if (!runtime) return false;
+  const engine::Camera* camera = engine::Camera::main(*runtime);
+  engine::PhysicsWorld* world = runtime->GetService<engine::PhysicsWorld>();
   if (!camera || !world) return false;
   const engine::Ray ray = camera->ScreenPointToRay(screenPos);
   const std::optional<engine::RaycastHit> found = world->Raycast(ray.origin, ray.direction, dist);

@@ -41,9 +41,9 @@ bool WriteBytes(const fs::path& path, const std::vector<std::uint8_t>& bytes, st
 }
 
 // The texture read back to the CPU, its written columns mapped from their value range to 0..1.
-bool WritePicture(const std::string& baker, const std::string& figure, const BakedClipTextures& clip,
+bool WritePicture(engine::Runtime& runtime, const std::string& baker, const std::string& figure, const BakedClipTextures& clip,
                   engine::RenderTexture& texture, const fs::path& folder, BakeReport* report, std::string* error) {
-  std::unique_ptr<engine::Texture2D> cpu = RenderTextureToTexture2D::Convert(&texture);
+  std::unique_ptr<engine::Texture2D> cpu = RenderTextureToTexture2D::Convert(runtime, &texture);
   const int w = cpu->width(), h = cpu->height();
   const int columns = std::min(clip.vertexCount, w);
   float lo = std::numeric_limits<float>::infinity(), hi = -lo;
@@ -78,7 +78,7 @@ bool WritePicture(const std::string& baker, const std::string& figure, const Bak
   return true;
 }
 
-bool WriteBaker(const std::string& baker, const std::string& figure, const std::vector<BakedClipTextures>& baked,
+bool WriteBaker(engine::Runtime& runtime, const std::string& baker, const std::string& figure, const std::vector<BakedClipTextures>& baked,
                 std::size_t expectedClips, const fs::path& outputDir, BakeReport* report, std::string* error) {
   if (baked.size() != expectedClips || std::any_of(baked.begin(), baked.end(), [](const auto& b) { return !b.dispatched; })) {
     *error = baker + " baked " + std::to_string(baked.size()) + " of the " + std::to_string(expectedClips) +
@@ -94,7 +94,7 @@ bool WriteBaker(const std::string& baker, const std::string& figure, const std::
   }
   for (const BakedClipTextures& clip : baked)
     for (engine::RenderTexture* t : {clip.positions.get(), clip.normals.get(), clip.tangents.get()})
-      if (!WritePicture(baker, figure, clip, *t, folder, report, error)) return false;
+      if (!WritePicture(runtime, baker, figure, clip, *t, folder, report, error)) return false;
   return true;
 }
 
@@ -164,11 +164,11 @@ bool BakeOne(const BakeFigure& figure, const fs::path& outputDir, BakeReport* re
     *error = "the animator bake of '" + figure.name + "' did not finish";
     return false;
   }
-  return WriteBaker("AnimationTextureBaker", figure.name, animationBaker->bakedTextures, legacyClips, outputDir, report,
+  return WriteBaker(loop.runtime(), "AnimationTextureBaker", figure.name, animationBaker->bakedTextures, legacyClips, outputDir, report,
                     error) &&
-         (!animatorBaker || WriteBaker("AnimatorTextureBaker", figure.name, animatorBaker->bakedTextures, controllerClips,
+         (!animatorBaker || WriteBaker(loop.runtime(), "AnimatorTextureBaker", figure.name, animatorBaker->bakedTextures, controllerClips,
                                        outputDir, report, error)) &&
-         WriteBaker("AnimationClipTextureBaker", figure.name, clipBaker->bakedTextures, listed, outputDir, report,
+         WriteBaker(loop.runtime(), "AnimationClipTextureBaker", figure.name, clipBaker->bakedTextures, listed, outputDir, report,
                     error);
 }
 

@@ -7,7 +7,7 @@
 
 namespace Mallow {
 
-std::unique_ptr<engine::Texture2D> RenderTextureToTexture2D::Convert(engine::RenderTexture* renderTexture) {
+std::unique_ptr<engine::Texture2D> RenderTextureToTexture2D::Convert(engine::Runtime& runtime, engine::RenderTexture* renderTexture) {
   if (!renderTexture) {
     engine::log::Error("RenderTextureToTexture2D.Convert: no render texture");
     return nullptr;
@@ -16,27 +16,28 @@ std::unique_ptr<engine::Texture2D> RenderTextureToTexture2D::Convert(engine::Ren
   using engine::TextureFormat;
   switch (renderTexture->format()) {
     case RenderTextureFormat::ARGB32:
-      return Convert(renderTexture, TextureFormat::ARGB32);
+      return Convert(runtime, renderTexture, TextureFormat::ARGB32);
     case RenderTextureFormat::ARGBHalf:
-      return Convert(renderTexture, TextureFormat::RGBAHalf);
+      return Convert(runtime, renderTexture, TextureFormat::RGBAHalf);
     case RenderTextureFormat::ARGBFloat:
-      return Convert(renderTexture, TextureFormat::RGBAFloat);
+      return Convert(runtime, renderTexture, TextureFormat::RGBAFloat);
     case RenderTextureFormat::ARGBInt:
-      return Convert(renderTexture, TextureFormat::RGBA32);
+      return Convert(runtime, renderTexture, TextureFormat::RGBA32);
     default:
       engine::log::Warning("Unsuported RenderTextureFormat.");
-      return Convert(renderTexture, TextureFormat::ARGB32);
+      return Convert(runtime, renderTexture, TextureFormat::ARGB32);
   }
 }
 
-std::unique_ptr<engine::Texture2D> RenderTextureToTexture2D::Convert(engine::RenderTexture* renderTexture,
+std::unique_ptr<engine::Texture2D> RenderTextureToTexture2D::Convert(engine::Runtime& runtime,
+                                                                     engine::RenderTexture* renderTexture,
                                                                      engine::TextureFormat format) {
   const int width = renderTexture->width();
   const int height = renderTexture->height();
   auto texture = std::make_unique<engine::Texture2D>(width, height, format, /*mipChain=*/false, /*linear=*/false);
-  engine::RenderTexture::SetActive(renderTexture);
-  texture->ReadPixels({0, 0, width, height}, 0, 0);
-  engine::RenderTexture::SetActive(nullptr);
+  engine::RenderTexture::SetActive(runtime, renderTexture);
+  texture->ReadPixels(runtime, {0, 0, width, height}, 0, 0);
+  engine::RenderTexture::SetActive(runtime, nullptr);
   return texture;
 }
 

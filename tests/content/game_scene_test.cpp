@@ -159,7 +159,7 @@ TEST_F(GameSceneTest, ItsPiecesComeFromTheData) {
   ASSERT_NE(main->fadeLayer, nullptr);
   const engine::Canvas* fade = main->fadeLayer->sceneObject()->GetBehaviourInParent<engine::Canvas>();
   ASSERT_NE(fade, nullptr);
-  for (const engine::Canvas* c : engine::Canvas::liveCanvases()) {
+  for (const engine::Canvas* c : engine::Canvas::liveCanvases(loop_.runtime())) {
     if (c != fade) {
       EXPECT_GT(fade->sortingOrder, c->sortingOrder);
     }

@@ -128,7 +128,7 @@ bool GlRenderer::EnsureTargets(int w, int h) {
   return true;
 }
 
-void GlRenderer::Render(Runtime& /*runtime: its live objects are kept in the live lists*/, int w, int h) {
+void GlRenderer::Render(Runtime& runtime, int w, int h) {
   if (!initialized_ || w <= 0 || h <= 0) return;
   stats_ = RenderStats{};
   ++frame_;
@@ -145,10 +145,11 @@ void GlRenderer::Render(Runtime& /*runtime: its live objects are kept in the liv
   glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
-  cameras_.assign(Camera::allCameras().begin(), Camera::allCameras().end());
+  const std::vector<Camera*>& cameras = Camera::allCameras(runtime);
+  cameras_.assign(cameras.begin(), cameras.end());
   std::stable_sort(cameras_.begin(), cameras_.end(), [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
   for (const Camera* c : cameras_) {
-    scene_->Draw(*c, w, h, frame_, stats_);
+    scene_->Draw(runtime, *c, w, h, frame_, stats_);
     stats_.cameras += 1;
   }
 
@@ -167,7 +168,7 @@ void GlRenderer::Render(Runtime& /*runtime: its live objects are kept in the liv
   }
   glBindFramebuffer(GL_FRAMEBUFFER, target_);
   glViewport(0, 0, w, h);
-  ui_->Draw(stats_);
+  ui_->Draw(runtime, stats_);
 
   if (frame_ % 60 == 0) scene_->meshes().Evict(frame_, 120);
 }

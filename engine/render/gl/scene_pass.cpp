@@ -103,12 +103,12 @@ bool ScenePass::Init(std::string* error) {
   return true;
 }
 
-void ScenePass::Collect(const Camera& camera, const Mat4& viewProj, const Mat4& view) {
+void ScenePass::Collect(Runtime& runtime, const Camera& camera, const Mat4& viewProj, const Mat4& view) {
   opaque_.clear();
   transparent_.clear();
   const int colorId = shader_ids::Color();
   const Frustum frustum(viewProj);
-  for (const MeshRenderer* r : MeshRenderer::liveRenderers()) {
+  for (const MeshRenderer* r : MeshRenderer::liveRenderers(runtime)) {
     const SceneObject* o = r->sceneObject();
     if (!o || !(camera.cullingMask & (1u << (o->layer & 31)))) continue;
     const Mesh* mesh = r->renderMesh();
@@ -177,7 +177,7 @@ void ScenePass::DrawList(const std::vector<Item>& list, std::size_t firstInstanc
   }
 }
 
-void ScenePass::Draw(const Camera& camera, int widthPx, int heightPx, std::int64_t frame, RenderStats& stats) {
+void ScenePass::Draw(Runtime& runtime, const Camera& camera, int widthPx, int heightPx, std::int64_t frame, RenderStats& stats) {
   const Vec4 px = camera.PixelRect(widthPx, heightPx);
   const GLint x = GLint(std::lround(px.x)), y = GLint(std::lround(px.y));
   const GLsizei w = GLsizei(std::lround(px.z)), h = GLsizei(std::lround(px.w));
@@ -196,12 +196,12 @@ void ScenePass::Draw(const Camera& camera, int widthPx, int heightPx, std::int64
 
   const Mat4 view = camera.ViewMatrix();
   const Mat4 viewProj = camera.ProjectionMatrix(px.z / px.w) * view;
-  Collect(camera, viewProj, view);
+  Collect(runtime, camera, viewProj, view);
   if (opaque_.empty() && transparent_.empty()) return;
 
   glUseProgram(program_->id());
   glUniformMatrix4fv(uViewProj_, 1, GL_FALSE, &viewProj[0][0]);
-  const Light* light = Light::main();
+  const Light* light = Light::main(runtime);
   const Vec3 dir = light ? light->direction() : Vec3(0, -1, 0);
   const Vec3 lightColor = light ? Vec3(light->color) * light->intensity : Vec3(0.0f);
   glUniform3f(uLightDir_, dir.x, dir.y, dir.z);

@@ -16,6 +16,7 @@
 namespace engine {
 
 class Camera;
+class Runtime;
 class Material;
 class Mesh;
 struct RenderStats;
@@ -25,8 +26,9 @@ class ScenePass {
   bool Init(std::string* error);
   ~ScenePass();
 
-  // Draws `camera`'s view into the bound framebuffer of the given size (viewport, clear and all).
-  void Draw(const Camera& camera, int widthPx, int heightPx, std::int64_t frame, RenderStats& stats);
+  // Draws `camera`'s view of `runtime`'s live renderers into the bound framebuffer of the given
+  // size (viewport, clear and all).
+  void Draw(Runtime& runtime, const Camera& camera, int widthPx, int heightPx, std::int64_t frame, RenderStats& stats);
   GpuMeshCache& meshes() { return meshes_; }
 
  private:
@@ -37,7 +39,7 @@ class ScenePass {
     Vec4 tint;
     float depth;  // view distance, for sorting transparent items
   };
-  void Collect(const Camera& camera, const Mat4& viewProj, const Mat4& view);
+  void Collect(Runtime& runtime, const Camera& camera, const Mat4& viewProj, const Mat4& view);
   void DrawList(const std::vector<Item>& list, std::size_t firstInstance, std::int64_t frame, RenderStats& stats);
   void UseMaterial(const Material& m);
 

@@ -196,8 +196,8 @@ void UiPass::AddText(const UiItem& item, const Text& text, const Vec4& color) {
   }
 }
 
-void UiPass::Draw(RenderStats& stats) {
-  walk_.Run();
+void UiPass::Draw(Runtime& runtime, RenderStats& stats) {
+  walk_.Run(runtime);
   vertices_.clear();
   batches_.clear();
   for (const UiItem& item : walk_.items()) {

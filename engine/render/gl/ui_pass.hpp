@@ -16,6 +16,7 @@
 namespace engine {
 
 class Image;
+class Runtime;
 class Text;
 struct RenderStats;
 
@@ -25,9 +26,9 @@ class UiPass {
   ~UiPass();
   FontLibrary& fonts() { return fonts_; }
 
-  // Draws every live canvas into the bound framebuffer of the given size. UI coordinates are
-  // engine::Screen's pixels, stretched to the framebuffer when the two differ.
-  void Draw(RenderStats& stats);
+  // Draws every live canvas of `runtime` into the bound framebuffer of the given size. UI
+  // coordinates are engine::Screen's pixels, stretched to the framebuffer when the two differ.
+  void Draw(Runtime& runtime, RenderStats& stats);
 
  private:
   struct Vertex {

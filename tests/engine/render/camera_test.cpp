@@ -98,16 +98,16 @@ TEST_F(CameraTest, ViewportRectMapsIntoItsPart) {
 TEST_F(CameraTest, MainPrefersTheTaggedEnabledCamera) {
   SceneObject* other = scene->CreateObject("Other");
   Camera* untagged = other->AddBehaviour<Camera>();
-  EXPECT_EQ(Camera::main(), camera);
+  EXPECT_EQ(Camera::main(loop.runtime()), camera);
   camera->SetEnabled(false);
-  EXPECT_EQ(Camera::main(), untagged);
+  EXPECT_EQ(Camera::main(loop.runtime()), untagged);
   untagged->sceneObject()->SetActive(false);
-  EXPECT_EQ(Camera::main(), nullptr);
+  EXPECT_EQ(Camera::main(loop.runtime()), nullptr);
   camera->SetEnabled(true);
-  EXPECT_EQ(Camera::main(), camera);
+  EXPECT_EQ(Camera::main(loop.runtime()), camera);
   SceneObject::Destroy(camera->sceneObject());
   loop.Frame(1.0f / 60.0f);
-  EXPECT_EQ(Camera::main(), nullptr);
+  EXPECT_EQ(Camera::main(loop.runtime()), nullptr);
 }
 
 TEST(DepthTextureModeTest, FlagsCombine) {

@@ -140,13 +140,13 @@ TEST_F(GlRendererTest, RepeatedMeshesDrawAsInstancesWithTheirOwnColours) {
   EXPECT_EQ(renderer().lastFrameStats().drawCalls, 1);
   EXPECT_EQ(renderer().lastFrameStats().instances, 30);
   EXPECT_EQ(renderer().lastFrameStats().triangles, 30 * 12);
-  Camera* c = Camera::main();
+  Camera* c = Camera::main(loop.runtime());
   const Vec3 first = c->WorldToScreenPoint({-2.5f, 0.4f, -2.0f});
   const Vec3 other = c->WorldToScreenPoint({-1.5f, 0.4f, -2.0f});
   EXPECT_TRUE(ColorNear(At(int(first.x), int(first.y)), {255, 0, 0, 255}));
   EXPECT_TRUE(ColorNear(At(int(other.x), int(other.y)), {0, 0, 255, 255}));
   // A second material breaks the batch in two.
-  Camera::main()->sceneObject()->transform();  // (the camera stays)
+  Camera::main(loop.runtime())->sceneObject()->transform();  // (the camera stays)
   AddMesh(mesh, std::make_shared<Material>("Unlit", Vec4(0, 1, 0, 1)), {0, 0, 3});
   RenderAndRead(loop.runtime());
   EXPECT_EQ(renderer().lastFrameStats().drawCalls, 2);
@@ -182,7 +182,7 @@ TEST_F(GlRendererTest, TransparentSurfacesBlendOverOpaqueOnes) {
   AddMesh(sinkhole::test::render::MakeGroundQuad(2), glass, {0, 1, 0});
   loop.Frame(1.0f / 60.0f);
   RenderAndRead(loop.runtime());
-  const Vec3 p = Camera::main()->WorldToScreenPoint({0, 1, 0});
+  const Vec3 p = Camera::main(loop.runtime())->WorldToScreenPoint({0, 1, 0});
   EXPECT_TRUE(ColorNear(At(int(p.x), int(p.y)), {128, 0, 128, 255}));
 }
 

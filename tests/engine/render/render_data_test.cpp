@@ -15,8 +15,8 @@ using namespace engine;
 
 namespace {
 
-bool IsLive(const MeshRenderer* r) {
-  const auto& live = MeshRenderer::liveRenderers();
+bool IsLive(Runtime& runtime, const MeshRenderer* r) {
+  const auto& live = MeshRenderer::liveRenderers(runtime);
   return std::find(live.begin(), live.end(), r) != live.end();
 }
 
@@ -91,24 +91,24 @@ TEST_F(RendererTest, OwnMaterialCopyLeavesTheSharedOneAlone) {
 TEST_F(RendererTest, LiveListFollowsEnabledAndActive) {
   SceneObject* o = scene->CreateObject("O");
   auto* r = o->AddBehaviour<MeshRenderer>();
-  EXPECT_TRUE(IsLive(r));
+  EXPECT_TRUE(IsLive(loop.runtime(), r));
   r->SetEnabled(false);
-  EXPECT_FALSE(IsLive(r));
+  EXPECT_FALSE(IsLive(loop.runtime(), r));
   r->SetEnabled(true);
   o->SetActive(false);
-  EXPECT_FALSE(IsLive(r));
+  EXPECT_FALSE(IsLive(loop.runtime(), r));
   o->SetActive(true);
-  EXPECT_TRUE(IsLive(r));
+  EXPECT_TRUE(IsLive(loop.runtime(), r));
   // A template is never drawn; its copies in play are.
   SceneObject tmpl("T");
   auto* tr = tmpl.AddBehaviour<MeshRenderer>();
-  EXPECT_FALSE(IsLive(tr));
+  EXPECT_FALSE(IsLive(loop.runtime(), tr));
   SceneObject* copy = Instantiate(tmpl);
-  EXPECT_TRUE(IsLive(copy->GetBehaviour<MeshRenderer>()));
-  const std::size_t before = MeshRenderer::liveRenderers().size();
+  EXPECT_TRUE(IsLive(loop.runtime(), copy->GetBehaviour<MeshRenderer>()));
+  const std::size_t before = MeshRenderer::liveRenderers(loop.runtime()).size();
   SceneObject::Destroy(o);
   loop.Frame(1.0f / 60.0f);
-  EXPECT_EQ(MeshRenderer::liveRenderers().size(), before - 1);
+  EXPECT_EQ(MeshRenderer::liveRenderers(loop.runtime()).size(), before - 1);
 }
 
 TEST_F(RendererTest, MeshFilterSharesHeldMeshesWithCopies) {
@@ -163,14 +163,14 @@ TEST(MeshNormalsTest, AreaWeightedWithLoneVerticesUpAndBadTrianglesSkipped) {
 }
 
 TEST_F(RendererTest, MainLightIsTheFirstEnabledDirectionalOne) {
-  EXPECT_EQ(Light::main(), nullptr);
+  EXPECT_EQ(Light::main(loop.runtime()), nullptr);
   SceneObject* o = scene->CreateObject("Sun");
   o->transform().SetEulerAngles(Vec3(90, 0, 0));  // pointing straight down
   auto* sun = o->AddBehaviour<Light>();
-  EXPECT_EQ(Light::main(), sun);
+  EXPECT_EQ(Light::main(loop.runtime()), sun);
   EXPECT_NEAR(sun->direction().y, -1.0f, 1e-5f);
   sun->SetEnabled(false);
-  EXPECT_EQ(Light::main(), nullptr);
+  EXPECT_EQ(Light::main(loop.runtime()), nullptr);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <ostream>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "engine/render/compute_shader.hpp"
 #include "engine/render/render_texture.hpp"
 #include "engine/render/texture2d.hpp"
+#include "engine/scene/runtime.hpp"
 #include "tests/support/log_lines.hpp"
 
 using namespace engine;
@@ -69,9 +71,10 @@ TEST_P(FormatRoundTrip, KernelWritesReadBackAsTheFormatKeepsThem) {
   ASSERT_TRUE(cs.Dispatch(k, kW / 2 + 1, kH / 2 + 1, 1));
 
   Texture2D cpu(kW, kH, f.cpu, false, false);
-  RenderTexture::SetActive(&rt);
-  cpu.ReadPixels({0, 0, kW, kH}, 0, 0);
-  RenderTexture::SetActive(nullptr);
+  Runtime run;
+  RenderTexture::SetActive(run, &rt);
+  cpu.ReadPixels(run, {0, 0, kW, kH}, 0, 0);
+  RenderTexture::SetActive(run, nullptr);
   for (int y = 0; y < kH; ++y) {
     for (int x = 0; x < kW; ++x) {
       const Vec4 got = cpu.GetPixel(x, y);
@@ -117,9 +120,10 @@ TEST(RenderTexture, LifecycleClearAndOutOfRangeAccess) {
 
   rt.SetSize(8, 8);                          // created: refused
   EXPECT_EQ(rt.width(), 4);
-  RenderTexture::SetActive(&rt);
+  Runtime run;
+  RenderTexture::SetActive(run, &rt);
   rt.Release();
-  EXPECT_EQ(RenderTexture::active(), nullptr);
+  EXPECT_EQ(RenderTexture::active(run), nullptr);
   rt.SetSize(8, 8);
   EXPECT_TRUE(rt.Create());
   EXPECT_EQ(rt.GetTexel(7, 7), Vec4(0.0f));
@@ -127,19 +131,45 @@ TEST(RenderTexture, LifecycleClearAndOutOfRangeAccess) {
   EXPECT_EQ(log.errors(), 2);
 }
 
+// Each run has its own active target; a texture is active in one run at a time, and whichever of
+// texture and run goes first leaves the other consistent.
+TEST(RenderTexture, TheActiveTargetBelongsToOneRun) {
+  auto first = std::make_unique<Runtime>();
+  Runtime second;
+  RenderTexture a(2, 2), b(2, 2);
+  RenderTexture::SetActive(*first, &a);
+  EXPECT_EQ(RenderTexture::active(*first), &a);
+  EXPECT_EQ(RenderTexture::active(second), nullptr);
+  RenderTexture::SetActive(second, &b);
+  EXPECT_EQ(RenderTexture::active(*first), &a);
+  RenderTexture::SetActive(second, &a);  // taken from the first run
+  EXPECT_EQ(RenderTexture::active(second), &a);
+  EXPECT_EQ(RenderTexture::active(*first), nullptr);
+  {
+    RenderTexture gone(2, 2);
+    RenderTexture::SetActive(*first, &gone);
+  }
+  EXPECT_EQ(RenderTexture::active(*first), nullptr);
+  RenderTexture::SetActive(*first, &b);
+  first.reset();  // the run goes first: the texture no longer points at it
+  RenderTexture::SetActive(second, &b);
+  EXPECT_EQ(RenderTexture::active(second), &b);
+}
+
 TEST(Texture2D, ReadPixelsNeedsAnActiveTargetAndClipsToBothTextures) {
   sinkhole::test::LogLines log;
   Texture2D cpu(3, 3, TextureFormat::RGBAFloat, false, false);
-  cpu.ReadPixels({0, 0, 3, 3}, 0, 0);
+  Runtime run;
+  cpu.ReadPixels(run, {0, 0, 3, 3}, 0, 0);
   EXPECT_EQ(log.errors(), 1);
 
   RenderTexture rt(2, 2, 0, RenderTextureFormat::ARGBFloat);
-  RenderTexture::SetActive(&rt);  // making it active creates it
+  RenderTexture::SetActive(run, &rt);  // making it active creates it
   ASSERT_TRUE(rt.IsCreated());
   for (int y = 0; y < 2; ++y)
     for (int x = 0; x < 2; ++x) rt.SetTexel(x, y, Vec4(float(x), float(y), 1, 1));
-  cpu.ReadPixels({0, 0, 2, 2}, 2, 1);  // the texture is 3 wide: column 3 falls outside
-  RenderTexture::SetActive(nullptr);
+  cpu.ReadPixels(run, {0, 0, 2, 2}, 2, 1);  // the texture is 3 wide: column 3 falls outside
+  RenderTexture::SetActive(run, nullptr);
   EXPECT_EQ(log.errors(), 2);
   EXPECT_EQ(cpu.GetPixel(2, 1), Vec4(0, 0, 1, 1));
   EXPECT_EQ(cpu.GetPixel(2, 2), Vec4(0, 1, 1, 1));

@@ -8,6 +8,7 @@
 #include "engine/core/log.hpp"
 #include "engine/render/render_texture.hpp"
 #include "engine/render/texture2d.hpp"
+#include "engine/scene/runtime.hpp"
 #include "game/tools/render_texture_to_texture2d.hpp"
 
 namespace {
@@ -23,6 +24,7 @@ class ConvertTest : public ::testing::Test {
     });
   }
   ~ConvertTest() override { engine::log::ResetSink(); }
+  engine::Runtime run;
   std::vector<std::string> warnings;
 };
 
@@ -44,7 +46,7 @@ TEST_F(ConvertTest, EachRenderFormatGetsItsCpuFormat) {
     warnings.clear();
     engine::RenderTexture rt(16, 8, 0, c.from);
     rt.Create();
-    auto texture = Mallow::RenderTextureToTexture2D::Convert(&rt);
+    auto texture = Mallow::RenderTextureToTexture2D::Convert(run, &rt);
     ASSERT_NE(texture, nullptr);
     EXPECT_EQ(texture->format(), c.to) << engine::ToString(c.from);
     EXPECT_EQ(texture->width(), 16);
@@ -53,7 +55,7 @@ TEST_F(ConvertTest, EachRenderFormatGetsItsCpuFormat) {
     EXPECT_FALSE(texture->isLinear());
     EXPECT_EQ(warnings, c.warns ? std::vector<std::string>{"Unsuported RenderTextureFormat."} : std::vector<std::string>{})
         << engine::ToString(c.from);
-    EXPECT_EQ(engine::RenderTexture::active(), nullptr) << "no target is left active";
+    EXPECT_EQ(engine::RenderTexture::active(run), nullptr) << "no target is left active";
   }
 }
 
@@ -61,7 +63,7 @@ TEST_F(ConvertTest, AHalfFloatTextureKeepsItsValues) {
   engine::RenderTexture rt(4, 2, 0, RenderTextureFormat::ARGBHalf);
   rt.Create();
   rt.SetTexel(3, 1, {-1.5f, 0.25f, 2.0f, 1.0f});
-  auto texture = Mallow::RenderTextureToTexture2D::Convert(&rt);
+  auto texture = Mallow::RenderTextureToTexture2D::Convert(run, &rt);
   EXPECT_EQ(texture->GetPixel(3, 1), engine::Vec4(-1.5f, 0.25f, 2.0f, 1.0f));
   EXPECT_EQ(texture->GetPixel(0, 0), engine::Vec4(0.0f));
   EXPECT_TRUE(warnings.empty());
