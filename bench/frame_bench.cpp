@@ -10,14 +10,10 @@
 
 #include "content/game/game_data.hpp"
 #include "content/game/stage_scenes.hpp"
-#include "engine/animation/animation_system.hpp"
-#include "engine/input/input.hpp"
-#include "engine/physics/physics_world.hpp"
 #include "engine/scene/frame_loop.hpp"
 #include "engine/scene/scene.hpp"
 #include "engine/scene/scene_manager.hpp"
 #include "engine/storage/resources.hpp"
-#include "engine/ui/event_system.hpp"
 #include "engine/ui/graphic.hpp"  // before button.hpp, whose OnCloned needs it
 #include "engine/ui/button.hpp"
 #include "game/collect/hole_component.hpp"
@@ -26,6 +22,7 @@
 #include "game/frame/master_system.hpp"
 #include "game/frame/singleton.hpp"
 #include "bench/alloc_report.hpp"
+#include "tests/support/headless_services.hpp"
 
 namespace {
 
@@ -38,18 +35,11 @@ constexpr float kFrame = 1.0f / 60.0f;
 // The engine services of a run, and the game's scenes over `data`.
 struct Run {
   engine::FrameLoop loop;
-  engine::Input input{loop.runtime()};
-  engine::EventSystem events{loop.runtime()};
-  engine::PhysicsWorld physics{loop.runtime()};
-  engine::AnimationSystem animation{loop.runtime()};
+  sinkhole::test::HeadlessServices services{loop};
   engine::Resources resources;
 
   explicit Run(std::shared_ptr<const content::game::GameData> data) {
     content::game::SetGameData(std::move(data));
-    input.Install(loop);
-    events.Install(loop);
-    physics.AttachTo(loop);
-    animation.Install(loop);
     loop.runtime().SetService<engine::Resources>(&resources);
     content::game::RegisterStageScenes(loop.scenes());
   }

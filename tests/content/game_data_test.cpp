@@ -6,11 +6,11 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <random>
 
 #include "content/game/figure_model.hpp"
 #include "content/game/game_data.hpp"
 #include "game/collect/hole_data.hpp"
+#include "tests/support/temp_dir.hpp"
 
 namespace {
 
@@ -50,19 +50,12 @@ TEST(GameDataTest, TheGamesDataLoadsAndRisesInDifficulty) {
 
 class TempData {
  public:
-  TempData() {
-    root_ = std::filesystem::temp_directory_path() / ("sinkhole-data-" + std::to_string(std::random_device{}()));
-    std::filesystem::copy(SourceData(), root_, std::filesystem::copy_options::recursive);
-  }
-  ~TempData() {
-    std::error_code ec;
-    std::filesystem::remove_all(root_, ec);
-  }
+  TempData() { std::filesystem::copy(SourceData(), root_.path(), std::filesystem::copy_options::recursive); }
   void Write(const std::string& file, const std::string& text) { std::ofstream(root_ / file) << text; }
-  const std::filesystem::path& root() const { return root_; }
+  const std::filesystem::path& root() const { return root_.path(); }
 
  private:
-  std::filesystem::path root_;
+  sinkhole::test::TempDir root_;
 };
 
 TEST(GameDataTest, ABrokenFileIsRefusedWithItsNameAndField) {

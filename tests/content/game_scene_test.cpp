@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <random>
 
 #include "content/game/game_data.hpp"
 #include "content/game/phase_hints.hpp"
@@ -13,20 +12,17 @@
 #include "content/game/stage_readouts.hpp"
 #include "content/game/stage_scenes.hpp"
 #include "engine/animation/animation_controller.hpp"
-#include "engine/animation/animation_system.hpp"
 #include "engine/audio/audio_clip.hpp"
 #include "engine/audio/audio_source.hpp"
 #include "engine/core/random.hpp"
 #include "engine/input/input.hpp"
 #include "engine/physics/mesh_collider.hpp"
-#include "engine/physics/physics_world.hpp"
 #include "engine/scene/frame_loop.hpp"
 #include "engine/render/mesh_filter.hpp"
 #include "engine/scene/scene.hpp"
 #include "engine/storage/key_value_store.hpp"
 #include "engine/ui/button.hpp"
 #include "engine/ui/canvas.hpp"
-#include "engine/ui/event_system.hpp"
 #include "engine/ui/rect_transform.hpp"
 #include "engine/core/screen.hpp"
 #include "engine/ui/text.hpp"
@@ -41,6 +37,8 @@
 #include "game/frame/level.hpp"
 #include "game/frame/panels.hpp"
 #include "game/frame/singleton.hpp"
+#include "tests/support/headless_services.hpp"
+#include "tests/support/temp_dir.hpp"
 
 namespace {
 
@@ -49,17 +47,11 @@ using namespace content::game;
 class GameSceneTest : public ::testing::Test {
  protected:
   GameSceneTest() {
-    dir_ = std::filesystem::temp_directory_path() / ("sinkhole-scene-" + std::to_string(std::random_device{}()));
-    std::filesystem::create_directories(dir_);
     EXPECT_TRUE(store_.Open(dir_ / "store.db"));
     engine::Screen::Reset();
     engine::random::Seed(3);
     delete Mallow::Singleton::instance;  // a fresh process start: the preload runs
     Mallow::Singleton::instance = nullptr;
-    input_.Install(loop_);
-    events_.Install(loop_);
-    physics_.AttachTo(loop_);
-    animation_.Install(loop_);
     loop_.runtime().SetService<engine::KeyValueStore>(&store_);
     std::string error;
     data_ = LoadGameData(std::filesystem::path(std::getenv("SINKHOLE_SOURCE_DIR")) / "content/data", &error);
@@ -70,8 +62,6 @@ class GameSceneTest : public ::testing::Test {
   ~GameSceneTest() override {
     loop_.runtime().SetService<engine::KeyValueStore>(nullptr);
     store_.Close();
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
   }
 
   Mallow::GameMain* Boot() {
@@ -101,19 +91,16 @@ class GameSceneTest : public ::testing::Test {
   void Click(engine::Button* b) {
     const engine::Rect r = b->sceneObject()->GetBehaviour<engine::RectTransform>()->pixelRect();
     const engine::Vec2 at(r.centerX(), r.centerY());
-    input_.Push(engine::PointerEvent::MouseMove(at));
-    input_.Push(engine::PointerEvent::MouseDown(0, at));
-    input_.Push(engine::PointerEvent::MouseUp(0, at));
+    services_.input.Push(engine::PointerEvent::MouseMove(at));
+    services_.input.Push(engine::PointerEvent::MouseDown(0, at));
+    services_.input.Push(engine::PointerEvent::MouseUp(0, at));
     Frame();
     Frame();
   }
 
-  std::filesystem::path dir_;
+  sinkhole::test::TempDir dir_;
   engine::FrameLoop loop_;
-  engine::Input input_{loop_.runtime()};
-  engine::EventSystem events_{loop_.runtime()};
-  engine::PhysicsWorld physics_{loop_.runtime()};
-  engine::AnimationSystem animation_{loop_.runtime()};
+  sinkhole::test::HeadlessServices services_{loop_};
   engine::KeyValueStore store_;
   std::shared_ptr<const GameData> data_;
 };
@@ -180,10 +167,10 @@ TEST_F(GameSceneTest, SteeringOverAFigureDropsItThroughTheVisibleOpening) {
   const engine::Vec2 anchor(270.0f, 300.0f);
   engine::Vec2 dir(target.x - hole.x, target.z - hole.z);
   dir = glm::normalize(dir);
-  input_.Push(engine::PointerEvent::MouseMove(anchor));
-  input_.Push(engine::PointerEvent::MouseDown(0, anchor));
+  services_.input.Push(engine::PointerEvent::MouseMove(anchor));
+  services_.input.Push(engine::PointerEvent::MouseDown(0, anchor));
   Frame();
-  input_.Push(engine::PointerEvent::MouseMove(anchor + dir * 40.0f));
+  services_.input.Push(engine::PointerEvent::MouseMove(anchor + dir * 40.0f));
   bool received = false;
   for (int i = 0; i < 300 && !received; ++i) {
     Frame();
@@ -191,7 +178,7 @@ TEST_F(GameSceneTest, SteeringOverAFigureDropsItThroughTheVisibleOpening) {
     // Over the figure: let go, and the hole stays under it.
     const engine::Vec3 h = s.holeTransform->position();
     if (glm::length(engine::Vec2(h.x - target.x, h.z - target.z)) < 0.15f)
-      input_.Push(engine::PointerEvent::MouseUp(0, anchor + dir * 40.0f));
+      services_.input.Push(engine::PointerEvent::MouseUp(0, anchor + dir * 40.0f));
   }
   EXPECT_TRUE(received) << "a figure fell through the opening onto the receiver";
   // The ground is drawn from the very mesh it collides with: the opening is on screen.
@@ -301,12 +288,12 @@ TEST_F(GameSceneTest, TopBandDragsSteerAndTooBigFiguresAreMarkedUntilASizeStep) 
     const engine::Rect r = PixelRect(path);
     const engine::Vec2 at(r.centerX(), r.centerY());
     const engine::Vec3 before = s.holeTransform->position();
-    input_.Push(engine::PointerEvent::MouseMove(at));
-    input_.Push(engine::PointerEvent::MouseDown(0, at));
+    services_.input.Push(engine::PointerEvent::MouseMove(at));
+    services_.input.Push(engine::PointerEvent::MouseDown(0, at));
     Frame();
-    input_.Push(engine::PointerEvent::MouseMove(at + engine::Vec2(0.0f, -60.0f)));
+    services_.input.Push(engine::PointerEvent::MouseMove(at + engine::Vec2(0.0f, -60.0f)));
     for (int i = 0; i < 5; ++i) Frame();
-    input_.Push(engine::PointerEvent::MouseUp(0, at + engine::Vec2(0.0f, -60.0f)));
+    services_.input.Push(engine::PointerEvent::MouseUp(0, at + engine::Vec2(0.0f, -60.0f)));
     Frame();
     EXPECT_LT(s.holeTransform->position().z, before.z - 0.1f) << "the drag moved the hole toward the screen's bottom";
   }
@@ -332,12 +319,12 @@ TEST_F(GameSceneTest, SoundEffectsPlayAtTheGamesMomentsUnlessMuted) {
     EXPECT_EQ(source->isPlaying(), !muted);
     Click(s.upgradeUI->startButton);
     const engine::Vec2 anchor(270.0f, 500.0f);
-    input_.Push(engine::PointerEvent::MouseMove(anchor));
-    input_.Push(engine::PointerEvent::MouseDown(0, anchor));
+    services_.input.Push(engine::PointerEvent::MouseMove(anchor));
+    services_.input.Push(engine::PointerEvent::MouseDown(0, anchor));
     Frame();
-    input_.Push(engine::PointerEvent::MouseMove(anchor + engine::Vec2(0.0f, -40.0f)));
+    services_.input.Push(engine::PointerEvent::MouseMove(anchor + engine::Vec2(0.0f, -40.0f)));
     Frame();
-    input_.Push(engine::PointerEvent::MouseUp(0, anchor));
+    services_.input.Push(engine::PointerEvent::MouseUp(0, anchor));
     for (int i = 0; i < 120 && s.getCharacterTypes.empty(); ++i) Frame();
     ASSERT_FALSE(s.getCharacterTypes.empty());
     EXPECT_EQ(feedback->played(Sound::Swallow), muted ? 0 : 1);
@@ -366,12 +353,12 @@ TEST_F(GameSceneTest, EachPhaseHintShowsUntilItIsUsedOnce) {
   Click(s.upgradeUI->startButton);
   EXPECT_TRUE(shown("Canvas/GamePlay/DragHint/Text"));
   const engine::Vec2 anchor(270.0f, 500.0f);
-  input_.Push(engine::PointerEvent::MouseMove(anchor));
-  input_.Push(engine::PointerEvent::MouseDown(0, anchor));
+  services_.input.Push(engine::PointerEvent::MouseMove(anchor));
+  services_.input.Push(engine::PointerEvent::MouseDown(0, anchor));
   Frame();
-  input_.Push(engine::PointerEvent::MouseMove(anchor + engine::Vec2(0.0f, -40.0f)));
+  services_.input.Push(engine::PointerEvent::MouseMove(anchor + engine::Vec2(0.0f, -40.0f)));
   for (int i = 0; i < 6; ++i) Frame();
-  input_.Push(engine::PointerEvent::MouseUp(0, anchor));
+  services_.input.Push(engine::PointerEvent::MouseUp(0, anchor));
   Frame();
   EXPECT_FALSE(shown("Canvas/GamePlay/DragHint/Text"));
   EXPECT_EQ(store_.GetString(PhaseHints::kStoreKey, ""), "drag");
@@ -400,12 +387,12 @@ TEST_F(GameSceneTest, CollectLabelsAreGoneWhenTheAttackSceneStarts) {
   Mallow::GameStat& s = main->gameStat;
   Click(s.upgradeUI->startButton);
   const engine::Vec2 anchor(270.0f, 500.0f);
-  input_.Push(engine::PointerEvent::MouseMove(anchor));
-  input_.Push(engine::PointerEvent::MouseDown(0, anchor));
+  services_.input.Push(engine::PointerEvent::MouseMove(anchor));
+  services_.input.Push(engine::PointerEvent::MouseDown(0, anchor));
   Frame();
-  input_.Push(engine::PointerEvent::MouseMove(anchor + engine::Vec2(0.0f, -40.0f)));
+  services_.input.Push(engine::PointerEvent::MouseMove(anchor + engine::Vec2(0.0f, -40.0f)));
   Frame();
-  input_.Push(engine::PointerEvent::MouseUp(0, anchor));
+  services_.input.Push(engine::PointerEvent::MouseUp(0, anchor));
   for (int i = 0; i < 120 && s.getCharacterTypes.empty(); ++i) Frame();
   ASSERT_FALSE(s.getCharacterTypes.empty()) << "the only figure fell in";
   const auto shownLabels = [&] {
@@ -438,12 +425,12 @@ TEST_F(GameSceneTest, TheReserveWaitsInARowByTheHoleUntilItIsSent) {
   ASSERT_NE(feedback, nullptr);
   Click(s.upgradeUI->startButton);
   const engine::Vec2 anchor(270.0f, 500.0f);
-  input_.Push(engine::PointerEvent::MouseMove(anchor));
-  input_.Push(engine::PointerEvent::MouseDown(0, anchor));
+  services_.input.Push(engine::PointerEvent::MouseMove(anchor));
+  services_.input.Push(engine::PointerEvent::MouseDown(0, anchor));
   Frame();
-  input_.Push(engine::PointerEvent::MouseMove(anchor + engine::Vec2(0.0f, -40.0f)));
+  services_.input.Push(engine::PointerEvent::MouseMove(anchor + engine::Vec2(0.0f, -40.0f)));
   Frame();
-  input_.Push(engine::PointerEvent::MouseUp(0, anchor));
+  services_.input.Push(engine::PointerEvent::MouseUp(0, anchor));
   for (int i = 0; i < 120 && s.getCharacterTypes.empty(); ++i) Frame();
   ASSERT_FALSE(s.getCharacterTypes.empty()) << "the only figure fell in";
   for (int k = 0; k < 3; ++k) EXPECT_EQ(feedback->queued(k), 0) << "no queue while collecting";
@@ -473,10 +460,10 @@ TEST_F(GameSceneTest, TheReserveWaitsInARowByTheHoleUntilItIsSent) {
   engine::Button* mini = s.attackUI->attackButtons[0]->button;
   const engine::Rect r = mini->sceneObject()->GetBehaviour<engine::RectTransform>()->pixelRect();
   const engine::Vec2 at(r.centerX(), r.centerY());
-  input_.Push(engine::PointerEvent::MouseMove(at));
-  input_.Push(engine::PointerEvent::MouseDown(0, at));
+  services_.input.Push(engine::PointerEvent::MouseMove(at));
+  services_.input.Push(engine::PointerEvent::MouseDown(0, at));
   for (int i = 0; i < 300 && s.attackUI->attackButtons[0]->countText->text != "0"; ++i) Frame();
-  input_.Push(engine::PointerEvent::MouseUp(0, at));
+  services_.input.Push(engine::PointerEvent::MouseUp(0, at));
   Frame();
   ASSERT_EQ(s.attackUI->attackButtons[0]->countText->text, "0");
   EXPECT_EQ(feedback->queued(0), 0) << "sent: the row is empty";
@@ -512,12 +499,12 @@ TEST_F(GameSceneTest, AFigureDropsWhenItsFeetAreOverTheOpeningAndNotWhenItIsTooB
     ASSERT_TRUE(s.isStarted);
     // One frame of steering toward the screen's bottom (world -z) cuts the opening.
     const engine::Vec2 anchor(270.0f, 500.0f);
-    input_.Push(engine::PointerEvent::MouseMove(anchor));
-    input_.Push(engine::PointerEvent::MouseDown(0, anchor));
+    services_.input.Push(engine::PointerEvent::MouseMove(anchor));
+    services_.input.Push(engine::PointerEvent::MouseDown(0, anchor));
     Frame();
-    input_.Push(engine::PointerEvent::MouseMove(anchor + engine::Vec2(0.0f, -40.0f)));
+    services_.input.Push(engine::PointerEvent::MouseMove(anchor + engine::Vec2(0.0f, -40.0f)));
     Frame();
-    input_.Push(engine::PointerEvent::MouseUp(0, anchor + engine::Vec2(0.0f, -40.0f)));
+    services_.input.Push(engine::PointerEvent::MouseUp(0, anchor + engine::Vec2(0.0f, -40.0f)));
     Frame();
     ASSERT_NE(s.groundMeshCollider->sharedMesh(), nullptr);
     const engine::Vec3 hole = s.holeTransform->position();

@@ -1,11 +1,8 @@
 // Running the executable with its output captured.
 #include "tests/e2e/sinkhole_run.hpp"
 
-#include <unistd.h>
-
 #include <fstream>
 #include <iterator>
-#include <random>
 #include <sstream>
 #include <utility>
 
@@ -85,17 +82,6 @@ std::vector<StageLine> StageLines(const std::vector<std::string>& lines) {
   for (const std::string& l : lines)
     if (auto s = ParseStageLine(l)) out.push_back(*s);
   return out;
-}
-
-TempDir::TempDir() {
-  std::random_device rd;
-  path_ = std::filesystem::temp_directory_path() / ("sinkhole-e2e-" + std::to_string(::getpid()) + "-" + std::to_string(rd()));
-  std::filesystem::create_directories(path_);
-}
-
-TempDir::~TempDir() {
-  std::error_code ec;
-  std::filesystem::remove_all(path_, ec);
 }
 
 }  // namespace sinkhole::test::e2e

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/temp_dir.hpp"
+
 namespace sinkhole::test::e2e {
 
 struct RunResult {
@@ -45,16 +47,6 @@ std::string ReadFile(const std::string& path);
 // The save record a store holds, as stored; nothing when the store or the record cannot be read.
 std::optional<std::string> StoredSave(const std::string& store);
 
-// A fresh folder under the system's temporary folder, removed when the test ends.
-class TempDir {
- public:
-  TempDir();
-  ~TempDir();
-  const std::filesystem::path& path() const { return path_; }
-  std::string operator/(const std::string& name) const { return (path_ / name).string(); }
-
- private:
-  std::filesystem::path path_;
-};
+using sinkhole::test::TempDir;
 
 }  // namespace sinkhole::test::e2e

@@ -8,6 +8,7 @@
 
 #include "engine/storage/key_value_store.hpp"
 #include "tests/e2e/sinkhole_run.hpp"
+#include "tests/support/page_damage.hpp"
 #include "tests/support/temp_dir.hpp"
 #include "tests/support/run_process.hpp"
 

@@ -1,4 +1,4 @@
-// Captures the developer log for a test's lifetime (shared by the engine's module tests).
+// Captures the developer log for a test's lifetime.
 #pragma once
 
 #include <string>

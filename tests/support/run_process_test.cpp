@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tests/support/run_process.hpp"
+#include "tests/support/temp_dir.hpp"
 
 namespace {
 
@@ -81,8 +82,8 @@ TEST(RunProcessTest, UnsetVariablesAreLeftOutOfTheEnvironmentOnly) {
 TEST(RunProcessTest, LinesAreSeenWhileTheProgramRuns) {
   // The program waits for a file the callback writes on seeing the first line, so it only ends
   // if that line arrived before it did.
-  const std::string flag = ::testing::TempDir() + "run_process_flag_" + std::to_string(::getpid());
-  std::remove(flag.c_str());
+  const sinkhole::test::TempDir dir;
+  const std::string flag = dir / "flag";
   std::vector<std::string> seen;
   ProcessOptions options;
   options.onLine = [&](const std::string& line) {
@@ -93,7 +94,6 @@ TEST(RunProcessTest, LinesAreSeenWhileTheProgramRuns) {
   const ProcessResult r = Shell("echo first; i=0; while [ ! -e '" + flag + "' ] && [ $i -lt 500 ]; do sleep 0.01; i=$((i+1)); done; "
                                 "[ -e '" + flag + "' ] && printf 'second\\n\\nlast'",
                                 options);
-  std::remove(flag.c_str());
   EXPECT_EQ(r.exitCode, 0) << "the first line was not seen before the program went on";
   EXPECT_EQ(seen, (std::vector<std::string>{"first", "second", ""}));  // the unended last line is not a line yet
   EXPECT_EQ(r.output, "first\nsecond\n\nlast");

@@ -1,94 +1,38 @@
-// A fresh folder per test, removed afterwards; a capture of the developer log's lines; damage
-// to an SQLite file's page, as a failing disk does it under a running game.
+// A fresh folder per test under the system's temporary folder, removed with everything in it
+// when the TempDir goes. Tests that write files (stores, data folders, pictures, traces) make one
+// instead of naming a path of their own, so runs in parallel never share a file.
 #pragma once
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <string>
-#include <vector>
+#include <stdlib.h>
 
-#include "engine/core/log.hpp"
+#include <cerrno>
+#include <filesystem>
+#include <string>
+#include <system_error>
 
 namespace sinkhole::test {
 
 class TempDir {
  public:
-  TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "sinkhole-storage-XXXXXX").string();
-    path_ = mkdtemp(pattern.data()) ? pattern : std::string();
+  // Throws std::system_error when the folder cannot be made: a test must not go on writing
+  // its files into the working folder.
+  explicit TempDir(const std::string& prefix = "sinkhole-test") {
+    std::string pattern = (std::filesystem::temp_directory_path() / (prefix + "-XXXXXX")).string();
+    if (!mkdtemp(pattern.data())) throw std::system_error(errno, std::generic_category(), "mkdtemp " + pattern);
+    path_ = pattern;
   }
   ~TempDir() {
     std::error_code ec;
     std::filesystem::remove_all(path_, ec);
   }
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+
   const std::filesystem::path& path() const { return path_; }
   std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
 
  private:
   std::filesystem::path path_;
-};
-
-struct LogLine {
-  engine::log::Level level;
-  std::string text;
-};
-
-class LogCapture {
- public:
-  LogCapture() {
-    engine::log::SetSink([this](engine::log::Level l, std::string_view m) { lines.push_back({l, std::string(m)}); });
-  }
-  ~LogCapture() { engine::log::ResetSink(); }
-  int Count(engine::log::Level level) const {
-    int n = 0;
-    for (const LogLine& l : lines) n += l.level == level;
-    return n;
-  }
-  std::vector<LogLine> lines;
-};
-
-// Overwrites page `page` (1-based, pages of 4096 bytes) of the SQLite file at `path` with
-// garbage and bumps the file's change counter, so that a connection already open drops its cache
-// and reads the damaged page; Restore() puts the page back (bumping the counter again). Pages 2
-// and 3 of a new store are its kv table and the index of its keys.
-class PageDamage {
- public:
-  static constexpr std::size_t kPageSize = 4096;
-  PageDamage(std::filesystem::path path, std::size_t page) : path_(std::move(path)), offset_((page - 1) * kPageSize) {
-    original_ = Bytes(offset_, kPageSize);
-    Write(offset_, std::string(kPageSize, '\x5a'));
-    BumpChangeCounter();
-  }
-  void Restore() {
-    Write(offset_, original_);
-    BumpChangeCounter();
-  }
-
- private:
-  std::string Bytes(std::size_t at, std::size_t n) const {
-    std::ifstream in(path_, std::ios::binary);
-    in.seekg(static_cast<std::streamoff>(at));
-    std::string b(n, '\0');
-    in.read(b.data(), static_cast<std::streamsize>(n));
-    return b;
-  }
-  void Write(std::size_t at, const std::string& bytes) const {
-    std::fstream out(path_, std::ios::binary | std::ios::in | std::ios::out);
-    out.seekp(static_cast<std::streamoff>(at));
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  }
-  // The 4-byte big-endian counter at offset 24 of the header.
-  void BumpChangeCounter() const {
-    std::string c = Bytes(24, 4);
-    for (int i = 3; i >= 0 && ++c[static_cast<std::size_t>(i)] == '\0'; --i) {
-    }
-    Write(24, c);
-  }
-
-  std::filesystem::path path_;
-  std::size_t offset_;
-  std::string original_;
 };
 
 }  // namespace sinkhole::test

@@ -6,16 +6,13 @@
 #include "engine/animation/skeleton.hpp"
 #include "engine/scene/scene_object.hpp"
 #include "tests/support/log_lines.hpp"
+#include "tests/support/expect_near.hpp"
+
+using sinkhole::test::VecNear;
 
 using namespace engine;
 
 namespace {
-
-void ExpectNear(const Vec3& a, const Vec3& b, float eps = 1e-5f) {
-  EXPECT_NEAR(a.x, b.x, eps);
-  EXPECT_NEAR(a.y, b.y, eps);
-  EXPECT_NEAR(a.z, b.z, eps);
-}
 
 AnimationClip MakeClip(bool loop) {
   AnimationClip clip("Swing", 2.0f, loop);
@@ -42,10 +39,10 @@ TEST_P(ClipSample, InterpolatesBetweenKeysAndWrapsOrHolds) {
   SceneObject figure("Figure");
   SceneObject* arm = figure.AddChild("Arm");
   clip.SampleAnimation(figure, c.time);
-  ExpectNear(arm->transform().localPosition(), c.position);
+  EXPECT_TRUE(VecNear(arm->transform().localPosition(), c.position));
   const Quat expected = glm::angleAxis(c.degreesAboutZ * kDeg2Rad, Vec3(0, 0, 1));
   EXPECT_NEAR(std::abs(glm::dot(arm->transform().localRotation(), expected)), 1.0f, 1e-5f);
-  ExpectNear(arm->transform().localScale(), Vec3(1.0f));  // no scale keys: untouched
+  EXPECT_TRUE(VecNear(arm->transform().localScale(), Vec3(1.0f)));  // no scale keys: untouched
 }
 
 INSTANTIATE_TEST_SUITE_P(Times, ClipSample,
@@ -64,7 +61,7 @@ TEST(AnimationClip, KeyAtAnExistingTimeReplacesIt) {
   ASSERT_EQ(clip.FindCurve("")->scale.size(), 1u);
   SceneObject root("Root");
   clip.SampleAnimation(root, 0.2f);  // "" is the object itself
-  ExpectNear(root.transform().localScale(), Vec3(3.0f));
+  EXPECT_TRUE(VecNear(root.transform().localScale(), Vec3(3.0f)));
 }
 
 TEST(AnimationClip, PathsTheFigureLacksAreSkipped) {
@@ -74,7 +71,7 @@ TEST(AnimationClip, PathsTheFigureLacksAreSkipped) {
   SceneObject root("Root");
   SceneObject* leg = root.AddChild("Hip")->AddChild("Leg");
   clip.SampleAnimation(root, 0.0f);
-  ExpectNear(leg->transform().localPosition(), Vec3(0, 2, 0));
+  EXPECT_TRUE(VecNear(leg->transform().localPosition(), Vec3(0, 2, 0)));
 }
 
 TEST(Skeleton, BuildsBonesUnderTheFigureAndNamesTheirPaths) {
@@ -84,7 +81,7 @@ TEST(Skeleton, BuildsBonesUnderTheFigureAndNamesTheirPaths) {
   ASSERT_EQ(bones.size(), 3u);
   EXPECT_EQ(BonePath(figure.transform(), *bones[2]), "Hips/Spine/Head");
   EXPECT_EQ(BonePath(figure.transform(), figure.transform()), "");
-  ExpectNear(bones[1]->position(), Vec3(0, 1.5f, 0));
+  EXPECT_TRUE(VecNear(bones[1]->position(), Vec3(0, 1.5f, 0)));
 
   SceneObject other("Other");
   EXPECT_EQ(BonePath(other.transform(), *bones[0]), "");

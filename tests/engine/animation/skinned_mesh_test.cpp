@@ -9,16 +9,13 @@
 #include "engine/scene/frame_loop.hpp"
 #include "engine/scene/scene_object.hpp"
 #include "tests/support/log_lines.hpp"
+#include "tests/support/expect_near.hpp"
+
+using sinkhole::test::VecNear;
 
 using namespace engine;
 
 namespace {
-
-void ExpectNear(const Vec3& a, const Vec3& b) {
-  EXPECT_NEAR(a.x, b.x, 1e-5f);
-  EXPECT_NEAR(a.y, b.y, 1e-5f);
-  EXPECT_NEAR(a.z, b.z, 1e-5f);
-}
 
 // An arm along +x: the upper bone at the shoulder (origin), the fore bone at the elbow (1, 0, 0).
 // Vertices: shoulder (upper), elbow (half each), mid-forearm (half each), hand (fore).
@@ -51,7 +48,7 @@ TEST(SkinnedMesh, BindPoseBakesToTheMeshItself) {
   Mesh out;
   arm.skin->BakeMesh(out);
   ASSERT_EQ(out.vertices.size(), 4u);
-  for (std::size_t i = 0; i < 4; ++i) ExpectNear(out.vertices[i], arm.skin->sharedMesh->vertices[i]);
+  for (std::size_t i = 0; i < 4; ++i) EXPECT_TRUE(VecNear(out.vertices[i], arm.skin->sharedMesh->vertices[i]));
   EXPECT_TRUE(out.boneWeights.empty());
   EXPECT_EQ(out.triangles, arm.skin->sharedMesh->triangles);
   EXPECT_EQ(out.uv, arm.skin->sharedMesh->uv);
@@ -68,15 +65,15 @@ TEST(SkinnedMesh, BentElbowBakesToHandComputedPositions) {
   // By hand, in the renderer's space: upper = T(0,1,0); fore = T(0,1,0) T(1,0,0) Rz(90); the
   // bind poses are the inverses of T(0) and T(1,0,0). A vertex p on the fore bone maps to
   // (1, 1, 0) + Rz(90) (p - (1, 0, 0)) = (1 - (p.y), 1 + (p.x - 1), 0).
-  ExpectNear(out.vertices[0], Vec3(0, 1, 0));                      // upper only
-  ExpectNear(out.vertices[1], Vec3(1, 1, 0));                      // both bones agree at the elbow
-  ExpectNear(out.vertices[2], 0.5f * Vec3(1.5f, 1, 0) + 0.5f * Vec3(1, 1.5f, 0));  // (1.25, 1.25, 0)
-  ExpectNear(out.vertices[3], Vec3(1, 2, 0));                      // fore only
-  ExpectNear(out.normals[3], Vec3(-1, 0, 0));
-  ExpectNear(out.normals[2], glm::normalize(Vec3(-1, 1, 0)));
-  ExpectNear(Vec3(out.tangents[3]), Vec3(0, 1, 0));
+  EXPECT_TRUE(VecNear(out.vertices[0], Vec3(0, 1, 0)));                      // upper only
+  EXPECT_TRUE(VecNear(out.vertices[1], Vec3(1, 1, 0)));                      // both bones agree at the elbow
+  EXPECT_TRUE(VecNear(out.vertices[2], 0.5f * Vec3(1.5f, 1, 0) + 0.5f * Vec3(1, 1.5f, 0)));  // (1.25, 1.25, 0)
+  EXPECT_TRUE(VecNear(out.vertices[3], Vec3(1, 2, 0)));                      // fore only
+  EXPECT_TRUE(VecNear(out.normals[3], Vec3(-1, 0, 0)));
+  EXPECT_TRUE(VecNear(out.normals[2], glm::normalize(Vec3(-1, 1, 0))));
+  EXPECT_TRUE(VecNear(Vec3(out.tangents[3]), Vec3(0, 1, 0)));
   EXPECT_EQ(out.tangents[3].w, -1.0f);
-  ExpectNear(out.bounds().max(), Vec3(1.25f, 2, 0));
+  EXPECT_TRUE(VecNear(out.bounds().max(), Vec3(1.25f, 2, 0)));
 }
 
 TEST(SkinnedMesh, WeightsAreTakenRelativeToTheirSum) {
@@ -89,8 +86,8 @@ TEST(SkinnedMesh, WeightsAreTakenRelativeToTheirSum) {
   arm.bones[1]->SetLocalRotation(glm::angleAxis(kPi / 2, Vec3(0, 0, 1)));
   Mesh out;
   arm.skin->BakeMesh(out);
-  ExpectNear(out.vertices[2], Vec3(1.25f, 0.25f, 0));
-  ExpectNear(out.vertices[3], Vec3(1, 1, 0));
+  EXPECT_TRUE(VecNear(out.vertices[2], Vec3(1.25f, 0.25f, 0)));
+  EXPECT_TRUE(VecNear(out.vertices[3], Vec3(1, 1, 0)));
 }
 
 TEST(SkinnedMesh, CopiesFollowTheirOwnSkeleton) {
@@ -107,8 +104,8 @@ TEST(SkinnedMesh, CopiesFollowTheirOwnSkeleton) {
   Mesh bent, straight;
   skin->BakeMesh(bent);
   arm.skin->BakeMesh(straight);
-  ExpectNear(bent.vertices[3], Vec3(1, 1, 0));
-  ExpectNear(straight.vertices[3], Vec3(2, 0, 0));
+  EXPECT_TRUE(VecNear(bent.vertices[3], Vec3(1, 1, 0)));
+  EXPECT_TRUE(VecNear(straight.vertices[3], Vec3(2, 0, 0)));
 }
 
 TEST(SkinnedMesh, MissingMeshOrMismatchedBindPosesAreReported) {
@@ -119,7 +116,7 @@ TEST(SkinnedMesh, MissingMeshOrMismatchedBindPosesAreReported) {
   Mesh out;
   arm.skin->BakeMesh(out);
   EXPECT_EQ(log.errors(), 1);
-  ExpectNear(out.vertices[3], Vec3(2, 0, 0));  // written unposed
+  EXPECT_TRUE(VecNear(out.vertices[3], Vec3(2, 0, 0)));  // written unposed
   arm.skin->sharedMesh = nullptr;
   arm.skin->BakeMesh(out);
   EXPECT_EQ(log.errors(), 2);

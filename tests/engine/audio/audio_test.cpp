@@ -16,6 +16,7 @@
 #include "engine/scene/frame_loop.hpp"
 #include "engine/scene/scene_object.hpp"
 #include "tests/support/log_lines.hpp"
+#include "tests/support/temp_dir.hpp"
 
 using namespace engine;
 
@@ -195,8 +196,7 @@ std::vector<std::uint8_t> WavBytes(const std::vector<std::uint8_t>& samples, int
   return b;
 }
 
-std::filesystem::path WriteWav(const std::string& name, const std::vector<std::uint8_t>& samples, int rate) {
-  const auto path = std::filesystem::temp_directory_path() / (name + "_" + std::to_string(::getpid()) + ".wav");
+std::filesystem::path WriteWav(const std::filesystem::path& path, const std::vector<std::uint8_t>& samples, int rate) {
   const std::vector<std::uint8_t> bytes = WavBytes(samples, rate);
   std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
                                               static_cast<std::streamsize>(bytes.size()));
@@ -205,10 +205,11 @@ std::filesystem::path WriteWav(const std::string& name, const std::vector<std::u
 
 TEST(AudioClip, LoadsWavAs16BitAndReportsBadFiles) {
   sinkhole::test::LogLines log;
+  const sinkhole::test::TempDir dir;
   std::vector<std::uint8_t> pcm(800, 128);
   pcm[1] = 255;
   pcm[2] = 0;
-  const auto path = WriteWav("sinkhole_clip", pcm, 8000);
+  const auto path = WriteWav(dir / "sinkhole_clip.wav", pcm, 8000);
   auto clip = AudioClip::LoadWAV(path.string());
   ASSERT_NE(clip, nullptr);
   EXPECT_EQ(clip->name(), path.stem().string());
@@ -222,10 +223,9 @@ TEST(AudioClip, LoadsWavAs16BitAndReportsBadFiles) {
   std::filesystem::remove(path);
 
   EXPECT_EQ(AudioClip::LoadWAV(path.string()), nullptr);  // gone
-  const auto junk = std::filesystem::temp_directory_path() / ("sinkhole_junk_" + std::to_string(::getpid()) + ".wav");
+  const auto junk = dir / "sinkhole_junk.wav";
   std::ofstream(junk) << "not a wave file";
   EXPECT_EQ(AudioClip::LoadWAV(junk.string()), nullptr);
-  std::filesystem::remove(junk);
   EXPECT_EQ(log.errors(), 2);
 }
 

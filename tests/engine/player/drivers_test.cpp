@@ -16,15 +16,11 @@
 #include "engine/player/windowed_driver.hpp"
 #include "engine/scene/scene.hpp"
 #include "engine/scene/scene_object.hpp"
+#include "tests/support/temp_dir.hpp"
 
 namespace {
 
 using namespace engine;
-
-std::filesystem::path TempFile(const char* name) {
-  return std::filesystem::temp_directory_path() /
-         (std::string("sinkhole_drivers_") + std::to_string(::getpid()) + "_" + name);
-}
 
 class DriversTest : public ::testing::Test {
  protected:
@@ -55,6 +51,7 @@ class DriversTest : public ::testing::Test {
     ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
   }
 
+  sinkhole::test::TempDir dir;
   std::unique_ptr<Player> player;
   std::vector<float> times;
 };
@@ -218,7 +215,7 @@ TEST_F(DriversTest, HeadlessOpensTheAudioDeviceOnlyWhenAsked) {
 
 TEST_F(DriversTest, HeadlessScreenshotIsAPngOfTheRequestedSize) {
   Open(false, true, 48, 32);
-  const std::filesystem::path path = TempFile("shot.png");
+  const std::filesystem::path path = dir / "shot.png";
   RunSettings run;
   run.frames = 5;
   run.screenshotPath = path.string();
@@ -232,7 +229,6 @@ TEST_F(DriversTest, HeadlessScreenshotIsAPngOfTheRequestedSize) {
   EXPECT_EQ(w, 48);
   EXPECT_EQ(h, 32);
   stbi_image_free(pixels);
-  std::filesystem::remove(path);
 }
 
 TEST_F(DriversTest, ScreenshotFailuresFailTheRun) {
@@ -244,7 +240,7 @@ TEST_F(DriversTest, ScreenshotFailuresFailTheRun) {
   // A folder that does not exist.
   RunSettings run;
   run.frames = 2;
-  run.screenshotPath = (TempFile("missing") / "shot.png").string();
+  run.screenshotPath = (dir / "missing" / "shot.png").string();
   EXPECT_EQ(RunHeadless(*player, run), kRunFailed);
   ASSERT_EQ(errors.size(), 1u);
   EXPECT_NE(errors[0].find("cannot write"), std::string::npos) << errors[0];
@@ -253,7 +249,7 @@ TEST_F(DriversTest, ScreenshotFailuresFailTheRun) {
   times.clear();
   AtFrame(2, [this] { player->RequestQuit(); });
   run.frames = 10;
-  run.screenshotPath = TempFile("never.png").string();
+  run.screenshotPath = (dir / "never.png").string();
   run.screenshotFrame = 5;
   EXPECT_EQ(RunHeadless(*player, run), kRunFailed);
   ASSERT_EQ(errors.size(), 1u);

@@ -5,16 +5,13 @@
 #include "engine/render/camera.hpp"
 #include "engine/scene/scene.hpp"
 #include "engine/core/screen.hpp"
+#include "tests/support/expect_near.hpp"
+
+using sinkhole::test::VecNear;
 
 using namespace engine;
 
 namespace {
-
-void ExpectNear(const Vec3& a, const Vec3& b, float tol) {
-  EXPECT_NEAR(a.x, b.x, tol);
-  EXPECT_NEAR(a.y, b.y, tol);
-  EXPECT_NEAR(a.z, b.z, tol);
-}
 
 class CameraTest : public ::testing::Test {
  protected:
@@ -35,8 +32,8 @@ class CameraTest : public ::testing::Test {
 
 TEST_F(CameraTest, PointOnTheAxisLandsAtScreenCentreAtItsDistance) {
   const Vec3 target = camera->transform().position() + camera->transform().forward() * 7.5f;
-  ExpectNear(camera->WorldToScreenPoint(target, 540, 960), Vec3(270.0f, 480.0f, 7.5f), 1e-3f);
-  ExpectNear(camera->WorldToScreenPoint(target, 1080, 1920), Vec3(540.0f, 960.0f, 7.5f), 1e-3f);
+  EXPECT_TRUE(VecNear(camera->WorldToScreenPoint(target, 540, 960), Vec3(270.0f, 480.0f, 7.5f), 1e-3f));
+  EXPECT_TRUE(VecNear(camera->WorldToScreenPoint(target, 1080, 1920), Vec3(540.0f, 960.0f, 7.5f), 1e-3f));
   // Right and up in the world read as right and up on the screen (origin lower left).
   const Vec3 right = camera->WorldToScreenPoint(target + camera->transform().right(), 540, 960);
   const Vec3 up = camera->WorldToScreenPoint(target + camera->transform().up(), 540, 960);
@@ -75,7 +72,7 @@ TEST_F(CameraTest, RayAndProjectionAreInverse) {
       const Ray r2 = camera->ScreenPointToRay(s, w, h);
       const Vec3 toPoint = world - r2.origin;
       EXPECT_LT(glm::length(glm::cross(r2.direction, toPoint)), 1e-3f * glm::length(toPoint));
-      ExpectNear(camera->ScreenToWorldPoint(s, w, h), world, 1e-3f);
+      EXPECT_TRUE(VecNear(camera->ScreenToWorldPoint(s, w, h), world, 1e-3f));
     }
   }
 }
@@ -86,13 +83,13 @@ TEST_F(CameraTest, RayStartsOnTheNearPlaneAndHitsTheGroundBelowTheCentre) {
               camera->nearClipPlane, 1e-4f);
   // The camera looks at the origin: the centre ray crosses y = 0 there.
   const float t = -ray.origin.y / ray.direction.y;
-  ExpectNear(ray.GetPoint(t), Vec3(0.0f), 1e-3f);
+  EXPECT_TRUE(VecNear(ray.GetPoint(t), Vec3(0.0f), 1e-3f));
 }
 
 TEST_F(CameraTest, ViewportRectMapsIntoItsPart) {
   camera->rect = ViewportRect{0.5f, 0.0f, 0.5f, 0.5f};
   const Vec3 target = camera->transform().position() + camera->transform().forward() * 5.0f;
-  ExpectNear(camera->WorldToScreenPoint(target, 540, 960), Vec3(405.0f, 240.0f, 5.0f), 1e-3f);
+  EXPECT_TRUE(VecNear(camera->WorldToScreenPoint(target, 540, 960), Vec3(405.0f, 240.0f, 5.0f), 1e-3f));
 }
 
 TEST_F(CameraTest, MainPrefersTheTaggedEnabledCamera) {

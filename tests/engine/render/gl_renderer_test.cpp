@@ -22,6 +22,7 @@
 #include "engine/ui/text.hpp"
 #include "tests/engine/render/gl_fixture.hpp"
 #include "tests/support/log_lines.hpp"
+#include "tests/support/temp_dir.hpp"
 
 using namespace engine;
 using sinkhole::test::render::Bytes;
@@ -282,8 +283,9 @@ TEST_F(GlRendererTest, LabelsDrawTheirTextAlignedInTheirRectangle) {
 }
 
 TEST_F(GlRendererTest, DamagedFontsAreNamedAndTheGameDrawsOnWithTheFaceLeft) {
-  const std::string empty = ::testing::TempDir() + "gl_renderer_test_empty.ttf";
-  const std::string truncated = ::testing::TempDir() + "gl_renderer_test_truncated.ttf";
+  const sinkhole::test::TempDir dir;
+  const std::string empty = dir / "empty.ttf";
+  const std::string truncated = dir / "truncated.ttf";
   std::ofstream(empty, std::ios::binary).close();
   {
     std::ifstream in(FontLibrary::kRegularPath, std::ios::binary);
@@ -317,8 +319,6 @@ TEST_F(GlRendererTest, DamagedFontsAreNamedAndTheGameDrawsOnWithTheFaceLeft) {
     EXPECT_EQ(log.Containing(empty), 1);
     EXPECT_EQ(log.Containing("labels will not be drawn"), 1);
   }
-  std::remove(empty.c_str());
-  std::remove(truncated.c_str());
 }
 
 TEST_F(GlRendererTest, FadeOverlayCoversEverythingByItsAlpha) {

@@ -16,13 +16,15 @@
 #include <sstream>
 
 #include "engine/storage/json_record.hpp"
+#include "tests/support/log_lines.hpp"
+#include "tests/support/page_damage.hpp"
 #include "tests/support/temp_dir.hpp"
 
 namespace {
 
 using engine::KeyValueStore;
 using engine::log::Level;
-using sinkhole::test::LogCapture;
+using sinkhole::test::LogLines;
 using sinkhole::test::PageDamage;
 using sinkhole::test::TempDir;
 using ReadStatus = engine::KeyValueStore::ReadStatus;
@@ -85,7 +87,7 @@ TEST(KeyValueStore, OpenFailsClearlyAndLeavesForeignFilesAlone) {
                                          dir / "notes.txt", ""};
   for (const auto& path : cases) {
     SCOPED_TRACE(path.string());
-    LogCapture log;
+    LogLines log;
     KeyValueStore store;
     EXPECT_FALSE(store.Open(path));
     EXPECT_FALSE(store.isOpen());
@@ -130,7 +132,7 @@ TEST(KeyValueStore, OtherProgramsDatabasesAreRefusedByNameAndLeftAsTheyAre) {
     const auto path = dir / c.name;
     RunSql(path, c.sql);
     const std::string before = ReadAll(path);
-    LogCapture log;
+    LogLines log;
     KeyValueStore store;
     if (!*c.why) {
       EXPECT_TRUE(store.Open(path)) << store.lastError();
@@ -159,7 +161,7 @@ TEST(KeyValueStore, ADamagedStoreIsKeptAsideAndANewOneStarted) {
   PageDamage(path, 2);  // the kv table's page
   const std::string damaged = ReadAll(path);
 
-  LogCapture log;
+  LogLines log;
   KeyValueStore store;
   ASSERT_TRUE(store.Open(path)) << store.lastError();
   const std::filesystem::path aside = store.setAsidePath();
@@ -225,7 +227,7 @@ TEST(KeyValueStore, ReadsTellAMissingKeyFromAFailedRead) {
   for (const Fault& f : faults) {
     SCOPED_TRACE(f.name);
     auto repair = f.inject();
-    LogCapture log;
+    LogLines log;
     for (const char* key : {"GameSave", "absent"}) {
       const KeyValueStore::ReadResult r = store.Read(key);
       EXPECT_EQ(r.status, ReadStatus::Failed) << key;
@@ -238,7 +240,7 @@ TEST(KeyValueStore, ReadsTellAMissingKeyFromAFailedRead) {
     EXPECT_EQ(store.Read("absent").status, ReadStatus::Missing);
   }
   store.Close();
-  LogCapture log;
+  LogLines log;
   EXPECT_EQ(store.Read("GameSave").status, ReadStatus::Failed) << "a closed store knows nothing";
 }
 
@@ -270,7 +272,7 @@ TEST(KeyValueStore, FailedWriteIsReportedAndTheNextOneSucceeds) {
   const std::string big(256 * 1024, 'x');
   const auto size = std::filesystem::file_size(dir / "store.db");
 
-  LogCapture log;
+  LogLines log;
   {
     FileSizeCap full(size);
     EXPECT_FALSE(store.SetString("GameSave", big));

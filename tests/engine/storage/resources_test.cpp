@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "engine/core/time.hpp"
+#include "tests/support/log_lines.hpp"
 #include "tests/support/temp_dir.hpp"
 
 namespace {
@@ -19,7 +20,7 @@ using engine::Resources;
 using engine::json::Member;
 using engine::json::Object;
 using engine::log::Level;
-using sinkhole::test::LogCapture;
+using sinkhole::test::LogLines;
 using sinkhole::test::TempDir;
 
 struct LevelAsset {
@@ -185,7 +186,7 @@ TEST(Resources, MissingOrMalformedAssetsGiveNullAndOneLogLine) {
   Resources resources(dir.path());
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
-    LogCapture log;
+    LogLines log;
     auto request = resources.LoadAsync<LevelAsset>(c.path);
     ASSERT_TRUE(DoneInTheNextFrame(request));
     EXPECT_EQ(request.asset(), nullptr);
@@ -208,7 +209,7 @@ TEST(Resources, PathsMustStayInsideTheRoot) {
                                  "", "a//b", "inside/", "..\\secret", "link"};
   for (const std::string& path : escapes) {
     SCOPED_TRACE(path);
-    LogCapture log;
+    LogLines log;
     EXPECT_FALSE(path != "link" && resources.Resolve(path).has_value());
     auto request = resources.LoadAsync<LevelAsset>(path);
     EXPECT_EQ(request.asset(), nullptr);

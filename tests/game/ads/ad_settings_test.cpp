@@ -8,6 +8,7 @@
 #include "engine/storage/json_record.hpp"
 #include "engine/storage/resources.hpp"
 #include "game/ads/ad_settings.hpp"
+#include "tests/support/log_lines.hpp"
 #include "tests/support/temp_dir.hpp"
 
 namespace {
@@ -41,10 +42,8 @@ TEST(AdSettings, DecodesItsMembersAndRefusesWrongOnes) {
 // A damaged settings file gives the defaults and one short log line that names the file and
 // never quotes a key.
 TEST(AdSettings, HostileFilesGiveTheDefaultsAndAShortMessage) {
-  const std::filesystem::path root = std::filesystem::temp_directory_path() / "sinkhole_ad_settings_hostile_test";
-  std::filesystem::remove_all(root);
-  std::filesystem::create_directories(root);
-  engine::Resources resources(root);
+  const sinkhole::test::TempDir root;
+  engine::Resources resources(root.path());
   struct Case { std::string text; const char* why; const char* notSaid; };
   const Case cases[] = {
       {"{\"mediationAndroidAppKey\":" + std::string(70'000, '[') + std::string(70'000, ']') + "}", "nested deeper", "[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[["},
@@ -55,7 +54,7 @@ TEST(AdSettings, HostileFilesGiveTheDefaultsAndAShortMessage) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text.substr(0, 60));
     std::ofstream(root / "AdSettings.json", std::ios::trunc) << c.text;
-    sinkhole::test::LogCapture log;
+    sinkhole::test::LogLines log;
     EXPECT_EQ(Mallow::LoadAdSettings(resources).mediationIOSAppKey, "");
     ASSERT_EQ(log.lines.size(), 1u);
     EXPECT_NE(log.lines[0].text.find("AdSettings"), std::string::npos) << log.lines[0].text;
@@ -63,18 +62,14 @@ TEST(AdSettings, HostileFilesGiveTheDefaultsAndAShortMessage) {
     EXPECT_EQ(log.lines[0].text.find(c.notSaid), std::string::npos) << log.lines[0].text.substr(0, 400);
     EXPECT_LT(log.lines[0].text.size(), 400u);
   }
-  std::filesystem::remove_all(root);
 }
 
 TEST(AdSettings, ABuildWithoutTheFileHasNoKeysAndOneWithItReadsThem) {
-  const std::filesystem::path root = std::filesystem::temp_directory_path() / "sinkhole_ad_settings_test";
-  std::filesystem::remove_all(root);
-  std::filesystem::create_directories(root);
-  engine::Resources resources(root);
+  const sinkhole::test::TempDir root;
+  engine::Resources resources(root.path());
   EXPECT_EQ(Mallow::LoadAdSettings(resources).mediationAndroidAppKey, "");
   std::ofstream(root / "AdSettings.json") << R"({"mediationAndroidAppKey": "from-file"})";
   EXPECT_EQ(Mallow::LoadAdSettings(resources).mediationAndroidAppKey, "from-file");
-  std::filesystem::remove_all(root);
 }
 
 }  // namespace

@@ -43,7 +43,7 @@ struct FieldStage : BattleStage {
     canvas->Layout();
     const engine::Rect r = button->sceneObject()->GetBehaviour<engine::RectTransform>()->pixelRect();
     script.At(0, engine::PointerEvent::FingerDown(7, {r.centerX(), r.centerY()}));
-    script.Attach(*input);
+    script.Attach(services->input);
   }
   int Ends() const { return trace.Count("onGameCleared") + trace.Count("onGameOvered"); }
   // Every figure of a side still filed, with its animator's state now or after its fade.

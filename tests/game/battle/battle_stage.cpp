@@ -75,16 +75,7 @@ BattleStage::BattleStage(bool withEngineServices) {
   Mallow::ECSDefinition::Init();
   engine::Screen::Reset();
   engine::random::Seed(7);
-  if (withEngineServices) {
-    input = std::make_unique<engine::Input>(loop.runtime());
-    input->Install(loop);
-    eventSystem = std::make_unique<engine::EventSystem>(loop.runtime());
-    eventSystem->Install(loop);
-    physics = std::make_unique<engine::PhysicsWorld>(loop.runtime());
-    physics->AttachTo(loop);
-    animation = std::make_unique<engine::AnimationSystem>(loop.runtime());
-    animation->Install(loop);
-  }
+  if (withEngineServices) services = std::make_unique<sinkhole::test::HeadlessServices>(loop);
   scene = loop.scenes().CreateScene("Attack");
   loop.scenes().SetActiveScene(scene);
 

@@ -9,11 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/animation/animation_system.hpp"
-#include "engine/input/input.hpp"
-#include "engine/physics/physics_world.hpp"
 #include "engine/scene/frame_loop.hpp"
-#include "engine/ui/event_system.hpp"
 #include "game/battle/attack_button.hpp"
 #include "game/battle/attack_ui.hpp"
 #include "game/battle/character_component.hpp"
@@ -25,6 +21,7 @@
 #include "game/frame/level.hpp"
 #include "game/frame/master_system.hpp"
 #include "game/services/pool_system.hpp"
+#include "tests/support/headless_services.hpp"
 
 namespace engine {
 class AnimationClip;
@@ -85,10 +82,7 @@ class BattleStage {
   CharacterComponent* SpawnFigure(Mallow::CharacterType type, engine::Vec3 position, bool isPlayer);
 
   engine::FrameLoop loop;
-  std::unique_ptr<engine::Input> input;
-  std::unique_ptr<engine::EventSystem> eventSystem;
-  std::unique_ptr<engine::PhysicsWorld> physics;
-  std::unique_ptr<engine::AnimationSystem> animation;
+  std::unique_ptr<sinkhole::test::HeadlessServices> services;  // with engine services only
   engine::Scene* scene = nullptr;
   engine::SceneObject* hole = nullptr;
   engine::Canvas* canvas = nullptr;

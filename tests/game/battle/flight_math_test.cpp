@@ -3,31 +3,28 @@
 
 #include "game/battle/flight_path.hpp"
 #include "game/battle/point_label.hpp"
+#include "tests/support/expect_near.hpp"
+
+using sinkhole::test::VecNear;
 
 using engine::Vec3;
 
 namespace {
 
-void ExpectNear(const Vec3& a, const Vec3& b) {
-  EXPECT_NEAR(a.x, b.x, 1e-5f);
-  EXPECT_NEAR(a.y, b.y, 1e-5f);
-  EXPECT_NEAR(a.z, b.z, 1e-5f);
-}
-
 TEST(FlightPath, ArcPassesItsControlPointsAtTheKnownTimes) {
   const Vec3 start(0, 0, -2), middle(1, 5, 1.5f), end(2, 0, 5);
-  ExpectNear(battle::BezierPoint(start, middle, end, 0.0f), start);
-  ExpectNear(battle::BezierPoint(start, middle, end, 0.5f), Vec3(1, 2.5f, 1.5f));
-  ExpectNear(battle::BezierPoint(start, middle, end, 1.0f), end);
+  EXPECT_TRUE(VecNear(battle::BezierPoint(start, middle, end, 0.0f), start));
+  EXPECT_TRUE(VecNear(battle::BezierPoint(start, middle, end, 0.5f), Vec3(1, 2.5f, 1.5f)));
+  EXPECT_TRUE(VecNear(battle::BezierPoint(start, middle, end, 1.0f), end));
   // Past the end the point follows the curve on, below the landing height: t is not clamped.
   EXPECT_LT(battle::BezierPoint(start, middle, end, 1.05f).y, 0.0f);
 }
 
 TEST(FlightPath, SizeBlendIsHeldToItsEnds) {
   const Vec3 small(0.2f), big(1.0f, 2.0f, 3.0f);
-  ExpectNear(battle::FlightScale(small, big, 0.0f), small);
-  ExpectNear(battle::FlightScale(small, big, 0.5f), Vec3(0.6f, 1.1f, 1.6f));
-  ExpectNear(battle::FlightScale(small, big, 1.0f), big);
+  EXPECT_TRUE(VecNear(battle::FlightScale(small, big, 0.0f), small));
+  EXPECT_TRUE(VecNear(battle::FlightScale(small, big, 0.5f), Vec3(0.6f, 1.1f, 1.6f)));
+  EXPECT_TRUE(VecNear(battle::FlightScale(small, big, 1.0f), big));
   EXPECT_EQ(battle::FlightScale(small, big, 1.02f), big);
   EXPECT_EQ(battle::FlightScale(small, big, -0.5f), small);
 }

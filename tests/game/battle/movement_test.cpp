@@ -8,6 +8,9 @@
 #include "game/battle/character_movement_component.hpp"
 #include "game/ecs/entity.hpp"
 #include "game/frame/game_event.hpp"
+#include "tests/support/expect_near.hpp"
+
+using sinkhole::test::VecNear;
 
 namespace {
 
@@ -29,29 +32,25 @@ struct FieldStage : BattleStage {
   }
 };
 
-void ExpectNear(const Vec3& a, const Vec3& b) {
-  EXPECT_NEAR(glm::distance(a, b), 0.0f, 1e-5f) << a.x << ", " << a.y << ", " << a.z;
-}
-
 TEST(Movement, PlayersHeadForTheEnemiesMeanOfThePreviousPass) {
   FieldStage s;
-  ExpectNear(s.movement->centorPos, Vec3(0.0f, 0.005f, 19.0f));
+  EXPECT_TRUE(VecNear(s.movement->centorPos, Vec3(0.0f, 0.005f, 19.0f)));
   CharacterComponent* player = s.SpawnFigure(CharacterType::Mini, {0, 0, 3}, true);
   CharacterComponent* left = s.SpawnFigure(CharacterType::Mini, {-2, 0, 40}, false);
   s.SpawnFigure(CharacterType::Mini, {2, 0, 44}, false);
   s.Frame();  // no physics here: figures stay where they are
   const Vec3 first = glm::normalize(Vec3(0.0f, 0.005f, 19.0f) - Vec3(0, 0, 3));
-  ExpectNear(FieldStage::Move(player)->direction, first);
-  ExpectNear(s.movement->centorPos, Vec3(0, 0, 42));
+  EXPECT_TRUE(VecNear(FieldStage::Move(player)->direction, first));
+  EXPECT_TRUE(VecNear(s.movement->centorPos, Vec3(0, 0, 42)));
   s.Frame();
   const Vec3 second = glm::normalize(Vec3(0, 0, 42) - Vec3(0, 0, 3));
   CharacterMovementComponent* m = FieldStage::Move(player);
-  ExpectNear(m->direction, second);
-  ExpectNear(m->rb->velocity(), second * 4.0f);
-  ExpectNear(m->rootTransform->forward(), second);
+  EXPECT_TRUE(VecNear(m->direction, second));
+  EXPECT_TRUE(VecNear(m->rb->velocity(), second * 4.0f));
+  EXPECT_TRUE(VecNear(m->rootTransform->forward(), second));
   // The enemy marches on the hole, over all three axes.
   const Vec3 toHole = glm::normalize(Vec3(0.0f, 0.01f, -2.0f) - Vec3(-2, 0, 40));
-  ExpectNear(FieldStage::Move(left)->direction, toHole);
+  EXPECT_TRUE(VecNear(FieldStage::Move(left)->direction, toHole));
 }
 
 TEST(Movement, TheWholeVelocityIsReplacedEveryFrame) {
@@ -60,7 +59,7 @@ TEST(Movement, TheWholeVelocityIsReplacedEveryFrame) {
   CharacterMovementComponent* m = FieldStage::Move(enemy);
   m->rb->SetVelocity({3.0f, -7.0f, 1.0f});
   s.Frame();
-  ExpectNear(m->rb->velocity(), m->direction * 2.0f);
+  EXPECT_TRUE(VecNear(m->rb->velocity(), m->direction * 2.0f));
 }
 
 TEST(Movement, WithoutEnemiesThePlayersStand) {
@@ -74,7 +73,7 @@ TEST(Movement, WithoutEnemiesThePlayersStand) {
   s.SpawnFigure(CharacterType::Mini, {0, 0, 30}, false);
   s.Frame();
   s.Frame();
-  ExpectNear(FieldStage::Move(player)->direction, glm::normalize(Vec3(0, 0, 30) - Vec3(1, 0, 4)));
+  EXPECT_TRUE(VecNear(FieldStage::Move(player)->direction, glm::normalize(Vec3(0, 0, 30) - Vec3(1, 0, 4))));
 }
 
 TEST(Movement, AnEnemyAtTheHolesDepthIsReportedAndLosesTheStage) {
@@ -101,7 +100,7 @@ TEST(Movement, OnlyTheWinnersPlayVictoryAndNothingIsSteeredAfterwards) {
     CharacterComponent* loser = cleared ? enemy : player;
     EXPECT_TRUE(FieldStage::Move(winner)->animator->GetNextAnimatorStateInfo().IsName("Victory"));
     EXPECT_FALSE(FieldStage::Move(loser)->animator->GetNextAnimatorStateInfo().IsName("Victory"));
-    ExpectNear(winner->owner->transform->forward(), Vec3(0, 0, -1));
+    EXPECT_TRUE(VecNear(winner->owner->transform->forward(), Vec3(0, 0, -1)));
     const Vec3 kept = FieldStage::Move(loser)->rb->velocity();
     FieldStage::Move(loser)->owner->transform->SetPosition({0, 0, -5});
     s.Frame();

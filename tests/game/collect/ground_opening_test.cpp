@@ -16,7 +16,7 @@ class GroundOpening : public CollectStage {
  protected:
   // What a ray straight down at world (x, z) hits first.
   std::optional<engine::RaycastHit> Down(float x, float z) {
-    return physics.Raycast(Vec3(x, 5.0f, z), Vec3(0, -1, 0), 20.0f, engine::kAllLayers,
+    return services.physics.Raycast(Vec3(x, 5.0f, z), Vec3(0, -1, 0), 20.0f, engine::kAllLayers,
                            engine::TriggerQuery::Ignore);
   }
   bool Solid(float x, float z) {

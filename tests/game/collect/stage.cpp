@@ -31,11 +31,7 @@ void StageDriver::Update() {
 Stage::Stage() {
   Mallow::ECSDefinition::Init();
   Mallow::Singleton::instance = &singleton;
-  physics.AttachTo(loop);
-  input.Install(loop);
-  events.Install(loop);
-  animation.Install(loop);
-  script.Attach(input);
+  script.Attach(services.input);
   scene = loop.scenes().CreateScene("GameScene");
 
   holeData = HoleData{1.0f, 0.5f, 2.0f, 4.0f, 30.0f, 5.0f, 1.0f, 0.5f};

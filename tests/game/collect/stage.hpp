@@ -10,20 +10,16 @@
 #include <vector>
 
 #include "engine/animation/animation_controller.hpp"
-#include "engine/animation/animation_system.hpp"
 #include "engine/core/time.hpp"
 #include "engine/geometry2d/polygon_collider_2d.hpp"
-#include "engine/input/input.hpp"
 #include "engine/input/scripted_input.hpp"
 #include "engine/physics/mesh_collider.hpp"
-#include "engine/physics/physics_world.hpp"
 #include "engine/physics/primitive_colliders.hpp"
 #include "engine/physics/rigidbody.hpp"
 #include "engine/scene/frame_loop.hpp"
 #include "engine/render/camera.hpp"
 #include "engine/scene/scene.hpp"
 #include "engine/ui/button.hpp"
-#include "engine/ui/event_system.hpp"
 #include "engine/ui/image.hpp"
 #include "engine/ui/text.hpp"
 #include "game/collect/camera_movement_system.hpp"
@@ -40,6 +36,7 @@
 #include "game/frame/master_system.hpp"
 #include "game/frame/panels.hpp"
 #include "game/frame/singleton.hpp"
+#include "tests/support/headless_services.hpp"
 
 namespace sinkhole::test::collect {
 
@@ -99,10 +96,7 @@ class Stage {
   }
 
   engine::FrameLoop loop;
-  engine::PhysicsWorld physics{loop.runtime()};
-  engine::Input input{loop.runtime()};
-  engine::AnimationSystem animation{loop.runtime()};
-  engine::EventSystem events{loop.runtime()};
+  sinkhole::test::HeadlessServices services{loop};
   engine::ScriptedInput script;
   engine::Scene* scene = nullptr;
   Mallow::Singleton singleton;

@@ -22,7 +22,8 @@
 #include "game/frame/panels.hpp"
 #include "game/frame/save_data.hpp"
 #include "game/frame/singleton.hpp"
-#include "tests/support/temp_dir.hpp"
+#include "tests/support/log_lines.hpp"
+#include "tests/support/page_damage.hpp"
 #include "tests/game/frame/stage_run.hpp"
 
 namespace {
@@ -212,7 +213,7 @@ TEST_F(GameMainTest, StageEndPaysSavesAndShowsThePanel) {
 TEST_F(GameMainTest, AStoreThatCouldNotBeReadAtStartIsNeverSavedOver) {
   const std::string record = R"({"stageLevel":5,"scaleLevel":2,"timerLevel":1,"pointLevel":1,"coin":340})";
   StoreRecord(record);
-  sinkhole::test::LogCapture log;
+  sinkhole::test::LogLines log;
   sinkhole::test::PageDamage damage(dir / "store.db", 3);  // the key index, while the game starts
   GameMain* main = Boot();
   ASSERT_NE(main, nullptr);
@@ -224,7 +225,7 @@ TEST_F(GameMainTest, AStoreThatCouldNotBeReadAtStartIsNeverSavedOver) {
   EXPECT_EQ(save().coin, 100);
   EXPECT_EQ(StoredRecord(), record) << "the stage end did not write over the progress it never read";
   auto warned = [&](const std::string& part) {
-    return std::count_if(log.lines.begin(), log.lines.end(), [&](const sinkhole::test::LogLine& l) {
+    return std::count_if(log.lines.begin(), log.lines.end(), [&](const sinkhole::test::LogLines::Line& l) {
       return l.level == engine::log::Level::Warning && l.text.find(part) != std::string::npos;
     });
   };

@@ -5,13 +5,15 @@
 #include <gtest/gtest.h>
 
 #include "engine/storage/key_value_store.hpp"
+#include "tests/support/log_lines.hpp"
+#include "tests/support/page_damage.hpp"
 #include "tests/support/temp_dir.hpp"
 
 namespace {
 
 using engine::log::Level;
 using Mallow::SaveData;
-using sinkhole::test::LogCapture;
+using sinkhole::test::LogLines;
 using sinkhole::test::PageDamage;
 using sinkhole::test::TempDir;
 
@@ -126,7 +128,7 @@ TEST_F(SaveStore, AFailedReadGivesANewRecordThatMayNotBeSavedOverTheStore) {
   EXPECT_TRUE(mayOverwrite);
   {
     PageDamage damage(dir / "store.db", 3);
-    LogCapture log;
+    LogLines log;
     EXPECT_EQ(SaveData::LoadOrNew(store, "GameSave", &mayOverwrite), SaveData{});
     EXPECT_FALSE(mayOverwrite);
     ASSERT_EQ(log.Count(Level::Warning), 1);
@@ -149,7 +151,7 @@ TEST_F(SaveStore, StoreThenLoadRoundTrips) {
 
 TEST_F(SaveStore, RecordWithoutPointLevelKeepsTheRest) {
   ASSERT_TRUE(store.SetString("GameSave", R"({"stageLevel":5,"scaleLevel":3,"timerLevel":2,"coin":120})"));
-  LogCapture log;
+  LogLines log;
   EXPECT_EQ(SaveData::LoadOrNew(store, "GameSave"), (SaveData{5, 3, 2, 0, 120}));
   EXPECT_TRUE(log.lines.empty());  // a missing member is no fault
   EXPECT_FALSE(store.Has("GameSave.unreadable"));
@@ -173,7 +175,7 @@ TEST_F(SaveStore, UnreadableRecordIsBackedUpBeforeAnythingOverwritesIt) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text.substr(0, 80));
     ASSERT_TRUE(store.SetString("GameSave", c.text));
-    LogCapture log;
+    LogLines log;
     EXPECT_EQ(SaveData::LoadOrNew(store, "GameSave"), c.loaded);
     EXPECT_EQ(store.GetString("GameSave.unreadable"), c.text);
     EXPECT_EQ(store.GetString("GameSave"), c.text);  // loading does not write over it

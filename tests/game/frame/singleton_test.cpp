@@ -2,11 +2,9 @@
 // skip everything; the save record's reads and writes.
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <unistd.h>
 
 #include "engine/core/time.hpp"
 #include "engine/scene/frame_loop.hpp"
@@ -15,6 +13,7 @@
 #include "engine/storage/resources.hpp"
 #include "game/ecs/ecs_definition.hpp"
 #include "game/frame/singleton.hpp"
+#include "tests/support/temp_dir.hpp"
 
 using namespace Mallow;
 namespace fs = std::filesystem;
@@ -26,18 +25,12 @@ struct Host : engine::Behaviour<Host> {};
 class SingletonTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    static std::atomic<int> counter{0};
-    dir = fs::temp_directory_path() / ("sinkhole_singleton_" + std::to_string(getpid()) + "_" + std::to_string(counter++));
     fs::create_directories(dir / "data");
     ASSERT_TRUE(store.Open(dir / "store.db")) << store.lastError();
     host = loop.scenes().CreateScene("GameScene")->CreateObject("GameMain")->AddBehaviour<Host>();
     loop.Frame(1 / 60.f);
   }
-  void TearDown() override {
-    store.Close();
-    std::error_code ec;
-    fs::remove_all(dir, ec);
-  }
+  void TearDown() override { store.Close(); }
   void WriteAsset() { std::ofstream(dir / "data" / "ResourcesData.json") << "{}"; }
   void UseServices() {
     loop.runtime().SetService<engine::Resources>(&resources);
@@ -58,7 +51,7 @@ class SingletonTest : public ::testing::Test {
     return -1;
   }
 
-  fs::path dir;
+  sinkhole::test::TempDir dir;
   engine::KeyValueStore store;
   engine::Resources resources{fs::path("/nonexistent")};
   engine::FrameLoop loop;

@@ -1,7 +1,6 @@
 // The built `sinkhole` executable with --trace: the boot's events, in order, one JSON object per
 // line; and a clear stop when the trace file cannot be written.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -11,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "tests/support/run_process.hpp"
+#include "tests/support/temp_dir.hpp"
 
 namespace {
 
@@ -21,12 +21,9 @@ ProcessResult RunSinkhole(const std::vector<std::string>& args) {
   return sinkhole::test::RunProcess(SINKHOLE_EXE, args);
 }
 
-std::filesystem::path TempPath(const std::string& name) {
-  return std::filesystem::temp_directory_path() / ("sinkhole_trace_" + std::to_string(::getpid()) + "_" + name);
-}
-
 TEST(SinkholeTraceTest, HeadlessRunTracesTheBootInOrder) {
-  const std::filesystem::path trace = TempPath("t.jsonl"), store = TempPath("store.db");
+  const sinkhole::test::TempDir dir;
+  const std::filesystem::path trace = dir / "t.jsonl", store = dir / "store.db";
   const ProcessResult r =
       RunSinkhole({"--headless", "--frames", "240", "--seed", "5", "--store", store.string(), "--trace", trace.string()});
   ASSERT_EQ(r.exitCode, 0) << r.output;
@@ -57,17 +54,15 @@ TEST(SinkholeTraceTest, HeadlessRunTracesTheBootInOrder) {
     if (k < i) ids.push_back(lines[k]["args"][0]["id"].get<int>());
   }
   for (std::size_t k = 0; k < ids.size(); ++k) EXPECT_EQ(ids[k], static_cast<int>(k) + 1);
-  std::filesystem::remove(trace);
-  std::filesystem::remove(store);
 }
 
 TEST(SinkholeTraceTest, AnUnwritableTraceStopsTheRun) {
-  const std::filesystem::path store = TempPath("store2.db");
+  const sinkhole::test::TempDir dir;
+  const std::filesystem::path store = dir / "store.db";
   const ProcessResult r = RunSinkhole({"--headless", "--frames", "3", "--store", store.string(), "--trace",
-                                       (TempPath("no_such_dir") / "t.jsonl").string()});
+                                       (dir / "no_such_dir" / "t.jsonl").string()});
   EXPECT_EQ(r.exitCode, 1) << r.output;
   EXPECT_NE(r.output.find("cannot write the trace file"), std::string::npos) << r.output;
-  std::filesystem::remove(store);
 }
 
 }  // namespace

@@ -1,8 +1,6 @@
 // The stage fixture: services, scenes, the event record, the Singleton reset between tests.
 #include "tests/game/frame/stage_run.hpp"
 
-#include <atomic>
-#include <unistd.h>
 
 #include "content/game/game_data.hpp"
 #include "content/game/stage_scenes.hpp"
@@ -61,10 +59,6 @@ void UpdateProbe::OnUpdate(float) {
 }
 
 StageRun::StageRun() {
-  static std::atomic<int> counter{0};
-  dir = std::filesystem::temp_directory_path() /
-        ("sinkhole_stage_" + std::to_string(getpid()) + "_" + std::to_string(counter++));
-  std::filesystem::create_directories(dir);
   EXPECT_TRUE(store.Open(dir / "store.db")) << store.lastError();
   engine::Screen::Reset();
   engine::random::Seed(11);
@@ -72,10 +66,6 @@ StageRun::StageRun() {
   // Each test is a fresh process start: no preload has run.
   delete Mallow::Singleton::instance;
   Mallow::Singleton::instance = nullptr;
-  input.Install(loop);
-  events.Install(loop);
-  physics.AttachTo(loop);
-  animation.Install(loop);
   loop.runtime().SetService<engine::KeyValueStore>(&store);
   loop.runtime().SetService<engine::Resources>(&resources);
   content::game::SetGameData(ShortStageData());
@@ -88,8 +78,6 @@ StageRun::~StageRun() {
   loop.runtime().SetService<engine::KeyValueStore>(nullptr);
   loop.runtime().SetService<engine::Resources>(nullptr);
   store.Close();
-  std::error_code ec;
-  std::filesystem::remove_all(dir, ec);
 }
 
 Mallow::GameMain* StageRun::LoadGame() {

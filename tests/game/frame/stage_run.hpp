@@ -13,16 +13,14 @@
 #include <vector>
 
 #include "content/game/game_data.hpp"
-#include "engine/animation/animation_system.hpp"
-#include "engine/input/input.hpp"
-#include "engine/physics/physics_world.hpp"
 #include "engine/scene/frame_loop.hpp"
 #include "engine/storage/key_value_store.hpp"
 #include "engine/storage/resources.hpp"
-#include "engine/ui/event_system.hpp"
 #include "game/frame/event_trace.hpp"
 #include "game/frame/game_main.hpp"
 #include "game/frame/master_system.hpp"
+#include "tests/support/headless_services.hpp"
+#include "tests/support/temp_dir.hpp"
 
 namespace sinkhole::test::frame {
 
@@ -76,12 +74,9 @@ class StageRun : public ::testing::Test {
   void StoreRecord(const std::string& json);
   std::string StoredRecord();
 
-  std::filesystem::path dir;
+  sinkhole::test::TempDir dir;
   engine::FrameLoop loop;
-  engine::Input input{loop.runtime()};
-  engine::EventSystem events{loop.runtime()};
-  engine::PhysicsWorld physics{loop.runtime()};
-  engine::AnimationSystem animation{loop.runtime()};
+  sinkhole::test::HeadlessServices services{loop};
   engine::KeyValueStore store;
   engine::Resources resources;
   Recorder recorder;

@@ -32,10 +32,10 @@ class StageRunThroughTest : public StageRun {
   }
   void Click(engine::Button* button) {
     const Vec2 p = Center(button);
-    input.Push(PointerEvent::MouseMove(p));
-    input.Push(PointerEvent::MouseDown(0, p));
+    services.input.Push(PointerEvent::MouseMove(p));
+    services.input.Push(PointerEvent::MouseDown(0, p));
     Frame();
-    input.Push(PointerEvent::MouseUp(0, p));
+    services.input.Push(PointerEvent::MouseUp(0, p));
     Frame();
   }
 };
@@ -51,12 +51,12 @@ TEST_F(StageRunThroughTest, CollectAttackEndAndTheNextStage) {
   // enough for the figure to drop through the opening.
   const Vec2 anchor(270.0f, 420.0f);
   for (const float z : {5.0f, 10.0f}) {
-    input.Push(PointerEvent::MouseMove(anchor));
-    input.Push(PointerEvent::MouseDown(0, anchor));
+    services.input.Push(PointerEvent::MouseMove(anchor));
+    services.input.Push(PointerEvent::MouseDown(0, anchor));
     Frame();
-    input.Push(PointerEvent::MouseMove(anchor + Vec2(0.0f, 60.0f)));
+    services.input.Push(PointerEvent::MouseMove(anchor + Vec2(0.0f, 60.0f)));
     EXPECT_TRUE(RunUntil([&] { return stat.holeTransform->position().z >= z; }, 300));
-    input.Push(PointerEvent::MouseUp(0, anchor + Vec2(0.0f, 60.0f)));
+    services.input.Push(PointerEvent::MouseUp(0, anchor + Vec2(0.0f, 60.0f)));
     for (int i = 0; i < 90; ++i) Frame();
   }
   EXPECT_GT(recorder.Count("onFallItemReceived"), 0) << "figures fell through the opening into the receiver";
@@ -72,10 +72,10 @@ TEST_F(StageRunThroughTest, CollectAttackEndAndTheNextStage) {
   for (AttackButton* b : stat.attackUI->attackButtons) {
     if (stat.isFinished || b->countText->text == "0") continue;
     const Vec2 p = Center(b->button);
-    input.Push(PointerEvent::MouseMove(p));
-    input.Push(PointerEvent::MouseDown(0, p));
+    services.input.Push(PointerEvent::MouseMove(p));
+    services.input.Push(PointerEvent::MouseDown(0, p));
     RunUntil([&] { return b->countText->text == "0" || stat.isFinished; }, 600);
-    input.Push(PointerEvent::MouseUp(0, p));
+    services.input.Push(PointerEvent::MouseUp(0, p));
     Frame();
   }
   ASSERT_TRUE(RunUntil([&] { return recorder.Count("onGameCleared") + recorder.Count("onGameOvered") > 0; }, 3000));

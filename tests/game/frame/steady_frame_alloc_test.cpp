@@ -70,11 +70,11 @@ TEST_F(SteadyFrameAllocTest, SteeringAndFightingAllocateNothingOfOurOwn) {
   // Held down and dragged left and right of the anchor: the hole sweeps across the near field,
   // short of the figures (the first stands 5 units ahead), so nothing falls meanwhile.
   const Vec2 anchor(270.0f, 420.0f);
-  input.Push(PointerEvent::MouseMove(anchor));
-  input.Push(PointerEvent::MouseDown(0, anchor));
+  services.input.Push(PointerEvent::MouseMove(anchor));
+  services.input.Push(PointerEvent::MouseDown(0, anchor));
   auto steer = [&](int i) {
     const float dx = (i / 40) % 2 == 0 ? 60.0f : -60.0f;
-    input.Push(PointerEvent::MouseMove(anchor + Vec2(dx, (i % 2) * 0.5f)));
+    services.input.Push(PointerEvent::MouseMove(anchor + Vec2(dx, (i % 2) * 0.5f)));
   };
   Count(80, steer);  // warm-up: buffers reach their size
   const float zBefore = stat.holeTransform->position().z;
@@ -84,7 +84,7 @@ TEST_F(SteadyFrameAllocTest, SteeringAndFightingAllocateNothingOfOurOwn) {
   EXPECT_GT(collect.physics.libraries, 0u) << "the ground was rebuilt";
   EXPECT_NEAR(stat.holeTransform->position().z, zBefore, 0.5f);
   EXPECT_EQ(recorder.Count("onFallItemReceived"), 0) << "the sweep stayed short of the figures";
-  input.Push(PointerEvent::MouseUp(0, anchor));
+  services.input.Push(PointerEvent::MouseUp(0, anchor));
   Frame();
 
   // The countdown ends the phase at once; the enemies march on the hole.

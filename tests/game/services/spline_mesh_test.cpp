@@ -9,6 +9,9 @@
 #include "engine/scene/scene_object.hpp"
 #include "game/services/spline_mesh_component.hpp"
 #include "game/services/spline_mesh_generator.hpp"
+#include "tests/support/expect_near.hpp"
+
+using sinkhole::test::VecNear;
 
 namespace {
 
@@ -56,12 +59,6 @@ class SplineMeshTest : public ::testing::Test {
   SplineMeshComponent* spline = nullptr;
 };
 
-void ExpectNear(const Vec3& a, const Vec3& b, const char* what) {
-  EXPECT_NEAR(a.x, b.x, 1e-5f) << what;
-  EXPECT_NEAR(a.y, b.y, 1e-5f) << what;
-  EXPECT_NEAR(a.z, b.z, 1e-5f) << what;
-}
-
 TEST_F(SplineMeshTest, PointsFindTheirSegmentOnLoopsAndOpenPaths) {
   struct Case {
     bool loop;
@@ -80,7 +77,7 @@ TEST_F(SplineMeshTest, PointsFindTheirSegmentOnLoopsAndOpenPaths) {
     spline->nodes.clear();
     ThreeNodes(c.loop);
     const Mallow::NodePoint p = spline->GetPoint(c.distance, Vec3(0));
-    ExpectNear(p.position, Bezier(c.segment, c.next, c.t), c.loop ? "loop" : "open");
+    EXPECT_TRUE(VecNear(p.position, Bezier(c.segment, c.next, c.t))) << (c.loop ? "loop" : "open");
   }
 }
 
@@ -89,8 +86,8 @@ TEST_F(SplineMeshTest, AMidwayControlPointGivesTheMidpointAndRotationsBlend) {
   Node({0, 0, 2}, {0, 0, 2}, 2, /*yaw=*/90.0f);
   spline->totalDistance = 2;
   const Mallow::NodePoint p = spline->GetPoint(1.0f, Vec3(10, 0, 0));
-  ExpectNear(p.position, Vec3(10, 0, 1), "midpoint plus the offset");
-  ExpectNear(p.rotation * Vec3(0, 0, 1), glm::normalize(Vec3(1, 0, 1)), "half way from 0 to 90 degrees");
+  EXPECT_TRUE(VecNear(p.position, Vec3(10, 0, 1))) << "midpoint plus the offset";
+  EXPECT_TRUE(VecNear(p.rotation * Vec3(0, 0, 1), glm::normalize(Vec3(1, 0, 1)))) << "half way from 0 to 90 degrees";
 }
 
 TEST_F(SplineMeshTest, SixRingsAtDensityPointTwoOverALengthOfOne) {
@@ -103,8 +100,8 @@ TEST_F(SplineMeshTest, SixRingsAtDensityPointTwoOverALengthOfOne) {
   const float expected[] = {0.0f, 0.2f, 0.4f, 0.6f, 0.8f, 1.0f};
   for (std::size_t r = 0; r < 6; ++r) EXPECT_NEAR(RingCentre(mesh, r).z, expected[r], 1e-5f) << r;
   // A flat strip one unit wide: the default profile runs from x = -0.5 to 0.5.
-  ExpectNear(mesh.vertices[0], Vec3(-0.5f, 0, 0), "profile start");
-  ExpectNear(mesh.vertices[1], Vec3(0.5f, 0, 0), "profile end");
+  EXPECT_TRUE(VecNear(mesh.vertices[0], Vec3(-0.5f, 0, 0))) << "profile start";
+  EXPECT_TRUE(VecNear(mesh.vertices[1], Vec3(0.5f, 0, 0))) << "profile end";
   EXPECT_EQ(mesh.triangleCount(), 5 * 1 * 2);
   EXPECT_EQ(mesh.uv[3], engine::Vec2(0.5f, 0.5f)) << "every ring has the profile's uvs";
   EXPECT_NEAR(std::abs(mesh.normals[0].y), 1.0f, 1e-5f) << "normals recomputed from the flat strip";
@@ -116,7 +113,7 @@ TEST_F(SplineMeshTest, TheLastRingOfAnOpenPathLandsOnItsLastNode) {
   spline->totalDistance = 1.0f;
   engine::Mesh mesh;
   SplineMeshGenerator::GenerateMeshData(*spline, mesh);
-  ExpectNear(RingCentre(mesh, Rings(mesh) - 1), Vec3(0, 0, 1), "closing ring");
+  EXPECT_TRUE(VecNear(RingCentre(mesh, Rings(mesh) - 1), Vec3(0, 0, 1))) << "closing ring";
 }
 
 TEST_F(SplineMeshTest, ALoopsLastRingWrapsOntoItsFirst) {
@@ -126,7 +123,7 @@ TEST_F(SplineMeshTest, ALoopsLastRingWrapsOntoItsFirst) {
   SplineMeshGenerator::GenerateMeshData(*spline, mesh);
   ASSERT_EQ(Rings(mesh), 21u);
   for (std::size_t p = 0; p < spline->shape.size(); ++p)
-    ExpectNear(mesh.vertices[20 * spline->shape.size() + p], mesh.vertices[p], "closing ring");
+    EXPECT_TRUE(VecNear(mesh.vertices[20 * spline->shape.size() + p], mesh.vertices[p])) << "closing ring";
 }
 
 TEST_F(SplineMeshTest, VertexAndTriangleCountsFollowRingsAndProfilePoints) {
@@ -159,7 +156,7 @@ TEST_F(SplineMeshTest, VertexAndTriangleCountsFollowRingsAndProfilePoints) {
 TEST_F(SplineMeshTest, ALoopOfNoLengthStaysAtItsFirstNode) {
   ThreeNodes(/*loop=*/true);
   spline->totalDistance = 0.0f;
-  ExpectNear(spline->GetPoint(0.0f, Vec3(0)).position, Vec3(0), "start");
+  EXPECT_TRUE(VecNear(spline->GetPoint(0.0f, Vec3(0)).position, Vec3(0))) << "start";
 }
 
 }  // namespace

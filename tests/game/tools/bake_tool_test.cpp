@@ -17,6 +17,7 @@
 #include "engine/scene/scene_object.hpp"
 #include "game/tools/bake_tool.hpp"
 #include "game/tools/procedural_figure.hpp"
+#include "tests/support/temp_dir.hpp"
 
 namespace {
 
@@ -24,12 +25,6 @@ namespace fs = std::filesystem;
 
 class BakeToolTest : public ::testing::Test {
  protected:
-  BakeToolTest() {
-    dir = fs::temp_directory_path() / ("sinkhole_bake_" + std::to_string(::getpid()) + "_" +
-                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir);
-  }
-  ~BakeToolTest() override { fs::remove_all(dir); }
   static std::vector<unsigned char> Read(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -40,7 +35,8 @@ class BakeToolTest : public ::testing::Test {
     options.onlyFigure = std::move(only);
     return options;
   }
-  fs::path dir;
+  sinkhole::test::TempDir tmp;
+  const fs::path dir = tmp / "bake";  // made by the tool
 };
 
 TEST_F(BakeToolTest, WritesAPictureForEveryTextureOfEveryBakerAndAnIndex) {

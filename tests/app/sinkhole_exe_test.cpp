@@ -2,7 +2,6 @@
 // at known places of the first scene; exit codes and messages for bad starts.
 #include <gtest/gtest.h>
 #include <stb/stb_image.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -10,11 +9,13 @@
 
 #include "app/test_scene.hpp"
 #include "tests/support/run_process.hpp"
+#include "tests/support/temp_dir.hpp"
 
 namespace {
 
 using sinkhole::test::ProcessOptions;
 using sinkhole::test::ProcessResult;
+using sinkhole::test::TempDir;
 
 // The variables that would give the executable a display to open.
 const std::vector<std::string> kNoDisplay = {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"};
@@ -25,11 +26,6 @@ ProcessResult RunSinkhole(const std::vector<std::string>& args, const std::vecto
   ProcessOptions options;
   options.unsetEnv = unsetEnv;
   return sinkhole::test::RunProcess(SINKHOLE_EXE, args, options);
-}
-
-std::filesystem::path TempPath(const char* name) {
-  return std::filesystem::temp_directory_path() /
-         ("sinkhole_exe_" + std::to_string(::getpid()) + "_" + name);
 }
 
 struct Picture {
@@ -56,10 +52,10 @@ Picture Load(const std::filesystem::path& path) {
 float Brightness(const engine::Vec3& c) { return 0.299f * c.r + 0.587f * c.g + 0.114f * c.b; }
 
 TEST(SinkholeExeTest, HeadlessScreenshotShowsTheSceneWithoutAnXServer) {
-  const std::filesystem::path shot = TempPath("shot.png");
-  std::filesystem::remove(shot);
+  const TempDir dir;
+  const std::filesystem::path shot = dir / "shot.png";
   const ProcessResult r = RunSinkhole({"--test-scene", "--headless", "--frames", "30", "--seed", "7", "--store",
-                                       TempPath("store.db").string(), "--screenshot", shot.string()},
+                                       (dir / "store.db").string(), "--screenshot", shot.string()},
                                       kNoDisplay);
   ASSERT_EQ(r.exitCode, 0) << r.output;
   const Picture pic = Load(shot);
@@ -83,8 +79,6 @@ TEST(SinkholeExeTest, HeadlessScreenshotShowsTheSceneWithoutAnXServer) {
   // Both are the box's warm grey (red a little above blue), not the sky or the ground.
   EXPECT_GT(top.r, top.b);
   EXPECT_GT(front.r, front.b);
-  std::filesystem::remove(shot);
-  std::filesystem::remove(TempPath("store.db"));
 }
 
 TEST(SinkholeExeTest, WindowedWithoutADisplaySaysHowToRun) {
@@ -107,11 +101,11 @@ TEST(SinkholeExeTest, BadOptionsExitWithCodeTwoAndHelpExitsWithZero) {
 }
 
 TEST(SinkholeExeTest, UnwritableScreenshotFailsTheRun) {
-  const ProcessResult r = RunSinkhole({"--headless", "--frames", "3", "--store", TempPath("store2.db").string(),
-                                       "--screenshot", (TempPath("no_such_dir") / "shot.png").string()});
+  const TempDir dir;
+  const ProcessResult r = RunSinkhole({"--headless", "--frames", "3", "--store", (dir / "store.db").string(),
+                                       "--screenshot", (dir / "no_such_dir" / "shot.png").string()});
   EXPECT_EQ(r.exitCode, 1) << r.output;
   EXPECT_NE(r.output.find("cannot write"), std::string::npos) << r.output;
-  std::filesystem::remove(TempPath("store2.db"));
 }
 
 }  // namespace
