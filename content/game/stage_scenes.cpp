@@ -1,6 +1,9 @@
 // Registering the scenes; the start-up scene, the attack arena and the game scene's assembly.
 #include "content/game/stage_scenes.hpp"
 
+#include <algorithm>
+
+#include "content/game/battle_framing.hpp"
 #include "content/game/low_poly_meshes.hpp"
 #include "content/game/phase_hints.hpp"
 #include "content/game/stage_build.hpp"
@@ -21,6 +24,7 @@ namespace {
 using engine::SceneObject;
 using engine::Vec3;
 using engine::Vec4;
+using Mallow::CharacterType;
 
 // Goes on from the start-up scene to the game scene in its first frame.
 class StartupLoader : public engine::Behaviour<StartupLoader> {
@@ -100,6 +104,13 @@ void BuildGameScene(engine::Scene& scene) {
   auto* feedback = root->AddBehaviour<StageFeedback>();
   feedback->main = main;
   feedback->source = root->AddBehaviour<engine::AudioSource>();
+  // The attack camera mount follows the fight once the camera rides on it.
+  if (main->gameStat.attackPhaseCameraTransform) {
+    auto* framing = main->gameStat.attackPhaseCameraTransform->sceneObject()->AddBehaviour<BattleFraming>();
+    framing->main = main;
+    for (CharacterType t : {CharacterType::Mini, CharacterType::Medium, CharacterType::Big})
+      framing->heights[static_cast<std::size_t>(t)] = std::max(data->fighters.of(true, t).size, data->fighters.of(false, t).size);
+  }
   if (b.levelReadout) b.levelReadout->main = main;
   if (b.hints) b.hints->main = main;
 }

@@ -41,9 +41,9 @@ class HoleMouth : public engine::Behaviour<HoleMouth> {
 // The camera's place relative to the hole (the hole starts at the origin), kept while it follows.
 const Vec3 kCameraOffset{0.0f, 12.0f, -9.5f};
 const Vec3 kCameraTarget{0.0f, 0.0f, 4.5f};
-// High behind the parked hole (0, 0, -2) and looking well down (about 39 degrees), so that the
-// arena fills the screen: the hole just above the attack buttons, the enemies' start, 50 units
-// on, under the top band, and the fronts meeting in between, with no sky above the far end.
+// Where the attack camera mount starts: high behind the parked hole (0, 0, -2), the whole arena
+// in view. From the phase change on, its BattleFraming (content/game/battle_framing) moves it to
+// frame the fight.
 const Vec3 kAttackCameraPosition{0.0f, 22.0f, -20.0f};
 const Vec3 kAttackCameraTarget{0.0f, 0.0f, 7.5f};
 const Vec3 kLightRotation{55.0f, 25.0f, 0.0f};

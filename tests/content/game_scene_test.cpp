@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "content/game/battle_framing.hpp"
 #include "content/game/game_data.hpp"
 #include "content/game/phase_hints.hpp"
 #include "content/game/stage_feedback.hpp"
@@ -17,8 +18,9 @@
 #include "engine/core/random.hpp"
 #include "engine/input/input.hpp"
 #include "engine/physics/mesh_collider.hpp"
-#include "engine/scene/frame_loop.hpp"
+#include "engine/render/camera.hpp"
 #include "engine/render/mesh_filter.hpp"
+#include "engine/scene/frame_loop.hpp"
 #include "engine/scene/scene.hpp"
 #include "engine/storage/key_value_store.hpp"
 #include "engine/ui/button.hpp"
@@ -28,13 +30,16 @@
 #include "engine/ui/text.hpp"
 #include "game/battle/attack_ui.hpp"
 #include "game/battle/character_component.hpp"
+#include "game/battle/spawn_effect_component.hpp"
 #include "game/collect/hole_component.hpp"
 #include "game/collect/upgrade_button.hpp"
 #include "game/collect/upgrade_ui.hpp"
 #include "game/ecs/entity_component.hpp"
+#include "game/ecs/entity_manager.hpp"
 #include "game/frame/fade_layer.hpp"
 #include "game/frame/game_main.hpp"
 #include "game/frame/level.hpp"
+#include "game/frame/master_system.hpp"
 #include "game/frame/panels.hpp"
 #include "game/frame/singleton.hpp"
 #include "tests/support/headless_services.hpp"
@@ -72,11 +77,14 @@ class GameSceneTest : public ::testing::Test {
     return main;
   }
   void Frame() { loop_.Frame(1.0f / 60.0f); }
-  // A stage whose only level holds `figures`, played from `save` (the stored record).
-  Mallow::GameMain* BootWith(std::vector<LevelDef::Figure> figures, const std::string& save) {
+  // A stage whose only level holds `figures` (and `enemies`, when given), played from `save`
+  // (the stored record).
+  Mallow::GameMain* BootWith(std::vector<LevelDef::Figure> figures, const std::string& save,
+                             std::vector<Mallow::CharacterType> enemies = {}) {
     auto data = std::make_shared<GameData>(*data_);
     data->levels.resize(1);
     data->levels[0].figures = std::move(figures);
+    if (!enemies.empty()) data->levels[0].enemyTypes = std::move(enemies);
     SetGameData(data);
     delete Mallow::Singleton::instance;  // the preload reads the save again
     Mallow::Singleton::instance = nullptr;
@@ -523,6 +531,97 @@ TEST_F(GameSceneTest, AFigureDropsWhenItsFeetAreOverTheOpeningAndNotWhenItIsTooB
       EXPECT_TRUE(figure->activeInHierarchy());
       EXPECT_GT(figure->transform().position().y, s.holeTransform->position().y - 0.5f * data_->fighters.of(true, c.kind).size);
     }
+  }
+}
+
+// In the attack phase the camera rides on its mount, which frames the fight: on every frame of a
+// played battle, at a portrait and a landscape size, each live fighter (its feet and its head) is
+// on the screen, and so is the hole while figures leave it or none of the player's is out; the
+// view moves in small, smoothly changing steps; and at the clash a Mini stands tall enough to read.
+TEST_F(GameSceneTest, TheAttackViewFollowsTheFightWithEveryFighterOnScreen) {
+  using Mallow::CharacterType;
+  for (const engine::Vec2 size : {engine::Vec2(540.0f, 960.0f), engine::Vec2(960.0f, 540.0f)}) {
+    const int w = static_cast<int>(size.x), h = static_cast<int>(size.y);
+    SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+    engine::Screen::SetSize(w, h);
+    std::vector<LevelDef::Figure> figures;
+    for (int i = 0; i < 6; ++i) figures.push_back({CharacterType::Mini, 0.0f, -0.3f - 1.1f * static_cast<float>(i)});
+    Mallow::GameMain* main =
+        BootWith(figures, R"({"stageLevel":0,"scaleLevel":1,"timerLevel":0,"pointLevel":0,"coin":0})",
+                 {CharacterType::Mini, CharacterType::Mini, CharacterType::Mini, CharacterType::Medium});
+    ASSERT_NE(main, nullptr);
+    Mallow::GameStat& s = main->gameStat;
+    auto* framing = s.attackPhaseCameraTransform->sceneObject()->GetBehaviour<BattleFraming>();
+    ASSERT_NE(framing, nullptr);
+    Click(s.upgradeUI->startButton);
+    // Drag the hole down the line of Minis until the ground is empty.
+    const engine::Vec2 anchor(0.5f * size.x, 0.5f * size.y);
+    services_.input.Push(engine::PointerEvent::MouseMove(anchor));
+    services_.input.Push(engine::PointerEvent::MouseDown(0, anchor));
+    Frame();
+    services_.input.Push(engine::PointerEvent::MouseMove(anchor + engine::Vec2(0.0f, -60.0f)));
+    for (int i = 0; i < 400 && s.getCharacterTypes.size() < figures.size(); ++i) Frame();
+    services_.input.Push(engine::PointerEvent::MouseUp(0, anchor));
+    ASSERT_EQ(s.getCharacterTypes.size(), figures.size());
+    EXPECT_FALSE(framing->framing()) << "the collect phase's camera follows the hole";
+    for (int i = 0; i < 600 && s.currentPhase != Mallow::GamePhase::Attack; ++i) Frame();
+    ASSERT_EQ(s.currentPhase, Mallow::GamePhase::Attack);
+    ASSERT_TRUE(framing->framing()) << "the camera rides on the mount";
+
+    Mallow::EntityManager& store = *main->masterSystem->entityManager();
+    const engine::Camera* camera = s.mainCamera;
+    const engine::Vec3 hole = s.holeComponent->owner->transform->position();
+    const auto onScreen = [&](const engine::Vec3& p) {
+      const engine::Vec3 q = camera->WorldToScreenPoint(p, w, h);
+      return q.z > 0.0f && q.x >= 0.0f && q.x <= size.x && q.y >= 0.0f && q.y <= size.y;
+    };
+    engine::Button* mini = s.attackUI->attackButtons[0]->button;
+    const engine::Rect r = mini->sceneObject()->GetBehaviour<engine::RectTransform>()->pixelRect();
+    services_.input.Push(engine::PointerEvent::MouseMove(engine::Vec2(r.centerX(), r.centerY())));
+    services_.input.Push(engine::PointerEvent::MouseDown(0, engine::Vec2(r.centerX(), r.centerY())));
+    engine::Vec3 last = camera->transform().position();
+    engine::Vec3 lastStep(0.0f);
+    float largestStep = 0.0f, largestChange = 0.0f, miniAtClash = 0.0f;
+    int frames = 0, offScreen = 0, holeWanted = 0;
+    for (; frames < 2400 && !s.isFinished; ++frames) {
+      Frame();
+      if (frames == 60) services_.input.Push(engine::PointerEvent::MouseUp(0, engine::Vec2(r.centerX(), r.centerY())));
+      const engine::Vec3 at = camera->transform().position();
+      largestStep = std::max(largestStep, glm::length(at - last));
+      largestChange = std::max(largestChange, glm::length((at - last) - lastStep));
+      lastStep = at - last, last = at;
+      bool players = false, enemyNearPlayer = false;
+      float nearestEnemy = 1e9f, frontmostPlayer = -1e9f;
+      store.Foreach<CharacterComponentGroup>([&](CharacterComponentGroup& g) {
+        if (!g.data1 || g.data1->isDeath) return;
+        const engine::Vec3 p = g.entity->transform->position();
+        const float height = framing->heights[static_cast<std::size_t>(g.data1->characterType)];
+        if (!onScreen(p) || !onScreen(p + engine::Vec3(0.0f, height, 0.0f))) ++offScreen;
+        if (g.data1->isPlayer) {
+          players = true;
+          frontmostPlayer = std::max(frontmostPlayer, p.z);
+        } else {
+          nearestEnemy = std::min(nearestEnemy, p.z);
+        }
+      });
+      enemyNearPlayer = players && nearestEnemy - frontmostPlayer < 1.5f;
+      // The view eases over to the hole when it starts to matter: give it half a second.
+      holeWanted = store.GetEntityNumbers<SpawnEffectComponentGroup>() > 0 || !players ? holeWanted + 1 : 0;
+      if (holeWanted > 30) EXPECT_TRUE(onScreen(hole)) << "frame " << frames << ": the hole, while it matters";
+      // A Mini's height on the screen when the fronts have met, seen at the start of the clash.
+      if (enemyNearPlayer && miniAtClash == 0.0f)
+        store.Foreach<CharacterComponentGroup>([&](CharacterComponentGroup& g) {
+          if (!g.data1 || g.data1->isDeath || g.data1->characterType != CharacterType::Mini) return;
+          const engine::Vec3 p = g.entity->transform->position();
+          miniAtClash = std::max(miniAtClash, camera->WorldToScreenPoint(p + engine::Vec3(0.0f, 0.8f, 0.0f), w, h).y -
+                                                  camera->WorldToScreenPoint(p, w, h).y);
+        });
+    }
+    EXPECT_TRUE(s.isFinished) << "the battle came to an end in " << frames << " frames";
+    EXPECT_EQ(offScreen, 0) << "fighter views off the screen";
+    EXPECT_LT(largestStep, 0.8f) << "no jump";
+    EXPECT_LT(largestChange, 0.06f) << "no shake";
+    EXPECT_GT(miniAtClash, w < h ? 35.0f : 20.0f) << "a Mini at the clash, in pixels";
   }
 }
 
