@@ -99,75 +99,105 @@ Witness MakeWitness(engine::Scene& scene) {
   return w;
 }
 
-TEST_F(GameMainTest, TransferToTheAttackPhase) {
-  GameMain* main = Boot();
-  ASSERT_NE(main, nullptr);
-  Mallow::GameEvent& bus = *main->masterSystem->gameEvent();
-  engine::SceneObject* ground = main->gameStat.groundMeshCollider->sceneObject();
-
-  // The rules' two reasons to end the collect phase fire in the same update.
-  std::vector<std::int64_t> probeFrames;
-  auto probe = std::make_unique<UpdateProbe>(&probeFrames);
-  bool raised = false;
-  probe->onUpdate = [&] {
-    if (raised) return;
-    raised = true;
-    bus.onTransferPhase();
-    bus.onTransferPhase();
-  };
-  main->masterSystem->AddSystem(std::move(probe));
-
+// The transfer to the attack phase, run once per test as the fixture's step: the rules' two
+// reasons to end the collect phase fire in the same update, and the frames run until the phase
+// has turned (or 120 frames). A witness figure, marked falling before every frame, tells in which
+// frames the fall-item systems still walked their group.
+class TransferTest : public GameMainTest {
+ protected:
+  // What the first onStartEnding handler could see.
   struct AtStartEnding {
     bool seen = false;
     GamePhase phase = GamePhase::Attack;
     bool groundActive = true;
     bool attackLoaded = false;
     std::int64_t frame = -1;
-  } atStart;
-  recorder.onRaise = [&](const Raise& r) {
-    if (r.name != "onStartEnding") return;
-    atStart = {true, main->gameStat.currentPhase, ground->activeSelf(),
-               loop.scenes().GetSceneByName(content::game::kAttackScene) != nullptr, r.frame};
   };
-  Frame();
-  ASSERT_TRUE(raised);
-  const std::int64_t transferFrame = engine::Time::frameCount;
-  EXPECT_TRUE(main->updater->enabled()) << "the systems run on during the fade-out";
 
-  Witness witness = MakeWitness(*loop.scenes().GetSceneByName(content::game::kGameScene));
-  bus.onSpawnedEntity(witness.item->owner);
-  std::int64_t fadeOutEnd = -1;
-  std::vector<std::int64_t> clearedIn;  // frames whose update cleared the mark
-  for (int i = 0; i < 120 && main->gameStat.currentPhase == GamePhase::Collect; ++i) {
-    bus.onFallItemEnteredHole(witness.item);  // still heard: the mark is set
-    EXPECT_TRUE(witness.item->isFalling);
+  void SetUp() override {
+    main = Boot();
+    ASSERT_NE(main, nullptr);
+    bus = main->masterSystem->gameEvent();
+    engine::SceneObject* ground = main->gameStat.groundMeshCollider->sceneObject();
+
+    auto probe = std::make_unique<UpdateProbe>(&probeFrames_);
+    probe->onUpdate = [this] {
+      if (raised) return;
+      raised = true;
+      bus->onTransferPhase();
+      bus->onTransferPhase();
+    };
+    main->masterSystem->AddSystem(std::move(probe));
+    recorder.onRaise = [this, ground](const Raise& r) {
+      if (r.name != "onStartEnding" || atStart.seen) return;
+      atStart = {true, main->gameStat.currentPhase, ground->activeSelf(),
+                 loop.scenes().GetSceneByName(content::game::kAttackScene) != nullptr, r.frame};
+    };
     Frame();
-    if (!witness.item->isFalling) clearedIn.push_back(engine::Time::frameCount);
-    if (fadeOutEnd < 0 && !main->updater->enabled()) fadeOutEnd = engine::Time::frameCount;
-    if (main->gameStat.currentPhase == GamePhase::Collect && atStart.seen) {
-      EXPECT_TRUE(overlayActive(main)) << "the phase turns only once the fade-in has ended";
+    ASSERT_TRUE(raised);
+    transferFrame = engine::Time::frameCount;
+    updaterOnAfterTransfer = main->updater->enabled();
+
+    Witness witness = MakeWitness(*loop.scenes().GetSceneByName(content::game::kGameScene));
+    bus->onSpawnedEntity(witness.item->owner);
+    for (int i = 0; i < 120 && main->gameStat.currentPhase == GamePhase::Collect; ++i) {
+      bus->onFallItemEnteredHole(witness.item);  // still heard: the mark is set
+      markedBeforeEveryFrame = markedBeforeEveryFrame && witness.item->isFalling;
+      Frame();
+      if (!witness.item->isFalling) clearedIn.push_back(engine::Time::frameCount);
+      if (fadeOutEnd < 0 && !main->updater->enabled()) fadeOutEnd = engine::Time::frameCount;
+      if (main->gameStat.currentPhase == GamePhase::Collect && atStart.seen && !overlayActive(main))
+        overlayDroppedEarly = true;
     }
   }
+
+  GameMain* main = nullptr;
+  Mallow::GameEvent* bus = nullptr;
+  bool raised = false;
+  std::int64_t transferFrame = -1;
+  bool updaterOnAfterTransfer = false;
+  bool markedBeforeEveryFrame = true;
+  std::int64_t fadeOutEnd = -1;
+  std::vector<std::int64_t> clearedIn;  // frames whose update cleared the witness's mark
+  bool overlayDroppedEarly = false;     // the overlay went while the phase was still Collect
+  AtStartEnding atStart;
+
+ private:
+  std::vector<std::int64_t> probeFrames_;  // the probe's own record, not read
+};
+
+TEST_F(TransferTest, TheSecondReasonInTheSameUpdateReachesNoHandler) {
+  EXPECT_EQ(recorder.Count("onStartEnding"), 1);
+  EXPECT_TRUE(bus->onTransferPhase.Empty()) << "the transfer unsubscribes as it starts";
+}
+
+TEST_F(TransferTest, TheSystemsRunThroughTheFadeOutAndNotAfterIt) {
+  EXPECT_TRUE(updaterOnAfterTransfer) << "the systems run on during the fade-out";
+  EXPECT_TRUE(markedBeforeEveryFrame) << "the fall-item rules still hear the bus";
   ASSERT_GT(fadeOutEnd, transferFrame);
   EXPECT_EQ(fadeOutEnd, transferFrame + 18) << "the fade-out's 18 steps and its end";
   std::vector<std::int64_t> fadeFrames;
   for (std::int64_t f = transferFrame + 1; f <= fadeOutEnd; ++f) fadeFrames.push_back(f);
   EXPECT_EQ(clearedIn, fadeFrames) << "updated in every frame of the fade-out, never after";
+}
 
-  EXPECT_EQ(recorder.Count("onStartEnding"), 1) << "the second raise reached no handler";
-  EXPECT_TRUE(bus.onTransferPhase.Empty());
+TEST_F(TransferTest, TheAttackSceneIsAwaitedAndTheGroundHiddenBeforeThePhaseTurns) {
   ASSERT_TRUE(atStart.seen);
   EXPECT_TRUE(atStart.attackLoaded) << "the attack scene is awaited";
   EXPECT_GT(atStart.frame, fadeOutEnd);
   EXPECT_FALSE(atStart.groundActive);
   EXPECT_EQ(atStart.phase, GamePhase::Collect);
+  EXPECT_FALSE(overlayDroppedEarly) << "the phase turns only once the fade-in has ended";
   EXPECT_EQ(main->gameStat.currentPhase, GamePhase::Attack);
   EXPECT_FALSE(overlayActive(main));
   EXPECT_TRUE(main->updater->enabled());
   EXPECT_FALSE(main->gameStat.isFinished);
+  EXPECT_EQ(loop.scenes().sceneCount(), 2) << "loaded once";
+}
 
-  // Nothing was collected: the stage was lost while the attack phase loaded, and the attack
-  // phase runs behind the game-over panel.
+// Nothing was collected: the stage was lost while the attack phase loaded, and the attack phase
+// runs behind the game-over panel without the collect phase's fall-item systems.
+TEST_F(TransferTest, AStageWithNothingCollectedIsLostBehindTheGameOverPanel) {
   EXPECT_EQ(recorder.Count("onGameOvered"), 1);
   EXPECT_LT(recorder.FirstFrame("onGameOvered"), fadeOutEnd + 30);
   EXPECT_TRUE(main->gameStat.gameOverUI->sceneObject()->activeSelf());
@@ -175,7 +205,6 @@ TEST_F(GameMainTest, TransferToTheAttackPhase) {
   EXPECT_EQ(std::count(systems.begin(), systems.end(), static_cast<Mallow::AGameSystem*>(main->fallItemSystem)), 0);
   EXPECT_EQ(std::count(systems.begin(), systems.end(),
                        static_cast<Mallow::AGameSystem*>(main->fallItemMovementSystem)), 0);
-  EXPECT_EQ(loop.scenes().sceneCount(), 2) << "loaded once";
 }
 
 TEST_F(GameMainTest, StageEndPaysSavesAndShowsThePanel) {

@@ -1,5 +1,5 @@
 // The editor aids: the camera's depth-texture flags, the bone probe's matrices, the placement
-// tool's defaults.
+// tool's references in a copy.
 #include <gtest/gtest.h>
 
 #include "engine/scene/frame_loop.hpp"
@@ -72,11 +72,41 @@ TEST_F(EditorAidsTest, TheBoneProbeMapsItsSpaceIntoTheBonesAtCreationAndEveryFra
   ExpectMatrixNear(onBone->pose, Mat4(1.0f));
 }
 
-TEST(PrefabPainter, StartsWithAFineGridNoTemplateAndNothingPlaced) {
-  const Mallow::PrefabPainter painter;
-  EXPECT_EQ(painter.gridSize, Vec3(0.2f, 0.2f, 0.2f));
-  EXPECT_EQ(painter.prefab, nullptr);
-  EXPECT_TRUE(painter.cachedPrefab.empty());
+// A painter copied with its subtree: the template and the placed copies it names inside the
+// subtree point into the copy, the ones outside stay the originals; its grid comes along.
+TEST_F(EditorAidsTest, ACopiedPainterPointsIntoItsCopyAndKeepsWhatIsOutside) {
+  engine::SceneObject* outsideTemplate = scene->CreateObject("Crate");
+  engine::SceneObject* outsidePlaced = scene->CreateObject("PlacedCrate");
+  engine::SceneObject original("Painter");
+  engine::SceneObject* insideTemplate = original.AddChild("Tree");
+  engine::SceneObject* insidePlaced = original.AddChild("PlacedTree");
+  engine::SceneObject* insidePlacedDeep = insidePlaced->AddChild("PlacedTwig");
+  auto* painter = original.AddBehaviour<Mallow::PrefabPainter>();
+  painter->gridSize = Vec3(1.0f, 0.5f, 2.0f);
+  painter->prefab = insideTemplate;
+  painter->cachedPrefab = {insidePlaced, outsidePlaced, insidePlacedDeep};
+
+  engine::SceneObject* copy = engine::Instantiate(original);
+  const auto* copied = copy->GetBehaviour<Mallow::PrefabPainter>();
+  ASSERT_NE(copied, nullptr);
+  EXPECT_EQ(copied->gridSize, Vec3(1.0f, 0.5f, 2.0f));
+  ASSERT_NE(copied->prefab, nullptr);
+  EXPECT_NE(copied->prefab, insideTemplate);
+  EXPECT_EQ(copied->prefab->parent(), copy);
+  EXPECT_EQ(copied->prefab->name(), "Tree");
+  ASSERT_EQ(copied->cachedPrefab.size(), 3u);
+  EXPECT_EQ(copied->cachedPrefab[0]->parent(), copy);
+  EXPECT_EQ(copied->cachedPrefab[0]->name(), "PlacedTree");
+  EXPECT_EQ(copied->cachedPrefab[1], outsidePlaced);
+  EXPECT_EQ(copied->cachedPrefab[2]->parent(), copied->cachedPrefab[0]);
+  EXPECT_EQ(copied->cachedPrefab[2]->name(), "PlacedTwig");
+  // The original is untouched.
+  EXPECT_EQ(painter->prefab, insideTemplate);
+  EXPECT_EQ(painter->cachedPrefab, (std::vector<engine::SceneObject*>{insidePlaced, outsidePlaced, insidePlacedDeep}));
+
+  // A template outside the subtree stays the same one in every copy.
+  painter->prefab = outsideTemplate;
+  EXPECT_EQ(engine::Instantiate(original)->GetBehaviour<Mallow::PrefabPainter>()->prefab, outsideTemplate);
 }
 
 }  // namespace
