@@ -16,7 +16,12 @@ void PrintUsage() {
   std::fputs(
       "usage: sinkhole-bake [--out DIR] [--figure NAME] [--list]\n"
       "Bakes every clip of each figure into position, normal and tangent textures, one PNG per\n"
-      "texture under DIR/<baker>/, with DIR/bake.json giving each picture's value range.\n"
+      "texture under DIR/<baker>/, and writes the index DIR/bake.json.\n"
+      "A picture: column v = vertex v (columns past the vertex count are clear, alpha 0); row f =\n"
+      "sample f, the pose at f * clipLength / frames seconds; sample 0 is the picture's BOTTOM row\n"
+      "(row height-1-f in the PNG file's top-first order); r, g, b = x, y, z, each decoded as\n"
+      "min + byte / 255 * (max - min). bake.json gives per picture the clip, clipLength (s),\n"
+      "frames (samples), sampleRate (samples/s), vertexCount, width, height, min and max.\n"
       "  --out DIR       where the pictures go (default: baked)\n"
       "  --figure NAME   bake only this figure\n"
       "  --list          print the figures that can be baked\n"

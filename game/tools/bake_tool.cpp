@@ -71,6 +71,8 @@ bool WritePicture(engine::Runtime& runtime, const std::string& baker, const std:
   file.width = w;
   file.height = h;
   file.vertexCount = clip.vertexCount;
+  file.frames = clip.frames;
+  file.clipLength = clip.clipLength;
   file.min = lo;
   file.max = hi;
   if (!WriteBytes(file.path, picture.EncodeToPNG(), error)) return false;
@@ -183,11 +185,22 @@ bool WriteIndex(const BakeReport& report, const fs::path& outputDir, std::string
                      {"width", f.width},
                      {"height", f.height},
                      {"vertexCount", f.vertexCount},
+                     {"frames", f.frames},
+                     {"clipLength", f.clipLength},
+                     {"sampleRate", f.sampleRate()},
                      {"min", f.min},
                      {"max", f.max}});
   }
   const nlohmann::ordered_json index = {
-      {"about", "vertex animation textures: column = vertex, row = sample; rgb = (value - min) / (max - min)"},
+      {"about", "vertex animation textures of position, normal and tangent, one picture a clip and texture"},
+      {"layout",
+       {{"columns", "column v is vertex v, 0 .. vertexCount - 1; later columns are clear (alpha 0)"},
+        {"rows", "row f is sample f, 0 .. frames - 1, the pose at time f * clipLength / frames seconds "
+                 "(sampleRate samples a second)"},
+        {"row0", "sample 0 is the picture's bottom row: in the PNG file's row order (top first) sample f "
+                 "is row height - 1 - f"},
+        {"channels", "r, g, b = x, y, z, each value = min + byte / 255 * (max - min), with the file's own "
+                     "min and max for all three channels; a = 255 where a vertex was written"}}},
       {"files", files}};
   const std::string text = index.dump(2) + "\n";
   return WriteBytes(outputDir / "bake.json", std::vector<std::uint8_t>(text.begin(), text.end()), error);

@@ -20,11 +20,11 @@ engine::SceneObject* BakeFixture::Place(std::unique_ptr<engine::SceneObject> fig
   return scene->Adopt(std::move(figure));
 }
 
-std::unique_ptr<engine::SceneObject> BakeFixture::Strip300() {
+std::unique_ptr<engine::SceneObject> SlidingStrip(int vertexCount) {
   auto figure = std::make_unique<engine::SceneObject>("Strip");
   auto bones = engine::BuildSkeleton(*figure, {{"Bone", -1, {0, 0, 0}}});
   auto mesh = std::make_shared<engine::Mesh>();
-  for (int i = 0; i < 300; ++i) {
+  for (int i = 0; i < vertexCount; ++i) {
     mesh->vertices.emplace_back(0.01f * static_cast<float>(i), 0.0f, 0.0f);
     mesh->normals.emplace_back(0.0f, 1.0f, 0.0f);
     mesh->tangents.emplace_back(1.0f, 0.0f, 0.0f, 1.0f);

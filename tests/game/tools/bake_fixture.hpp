@@ -14,6 +14,11 @@
 
 namespace sinkhole::test::tools {
 
+// A strip of `vertexCount` vertices along +x, 0.01 apart, on one bone "Bone", with a controller
+// holding a 1 s clip "Slide" that moves the bone from the origin to (0, 2, 0): vertex v of the
+// pose at time t is at (0.01 v, 2 t, 0), its normal +y and its tangent +x.
+std::unique_ptr<engine::SceneObject> SlidingStrip(int vertexCount);
+
 class BakeFixture : public ::testing::Test {
  protected:
   BakeFixture();
@@ -21,7 +26,7 @@ class BakeFixture : public ::testing::Test {
   // Puts a detached figure into the scene and returns it.
   engine::SceneObject* Place(std::unique_ptr<engine::SceneObject> figure);
   // A strip of 300 vertices on one bone, with a controller holding a 1 s clip "Slide".
-  static std::unique_ptr<engine::SceneObject> Strip300();
+  static std::unique_ptr<engine::SceneObject> Strip300() { return SlidingStrip(300); }
 
   engine::FrameLoop loop;
   engine::AnimationSystem animation{loop.runtime()};

@@ -1,6 +1,8 @@
-// The bake tool: the pictures and index it writes for the procedural figure, its errors, and
-// names that cannot leave the output folder.
+// The bake tool: the pictures and index it writes for the procedural figure, texels read back
+// from the files through the index alone, its errors, and names that cannot leave the output
+// folder.
 #include <gtest/gtest.h>
+#include <stb/stb_image.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -17,6 +19,7 @@
 #include "engine/scene/scene_object.hpp"
 #include "game/tools/bake_tool.hpp"
 #include "game/tools/procedural_figure.hpp"
+#include "tests/game/tools/bake_fixture.hpp"
 #include "tests/support/temp_dir.hpp"
 
 namespace {
@@ -65,6 +68,70 @@ TEST_F(BakeToolTest, WritesAPictureForEveryTextureOfEveryBakerAndAnIndex) {
   EXPECT_EQ(first["texture"], report.files[0].texture);
   EXPECT_TRUE(fs::exists(dir / first["file"].get<std::string>()));
   EXPECT_EQ(first["height"], 32);
+}
+
+// A known clip baked by all three bakers and read back from the PNG files with nothing but
+// bake.json: every written texel decodes to the strip's pose at the row's sample time, within
+// one step of the picture's quantisation, sample 0 being the picture's bottom row.
+TEST_F(BakeToolTest, TexelsReadBackThroughTheIndexGiveTheClipsPoses) {
+  constexpr int kVertices = 40;
+  const std::vector<Mallow::BakeFigure> figures = {{"Strip", [] { return sinkhole::test::tools::SlidingStrip(kVertices); }}};
+  std::string error;
+  ASSERT_TRUE(Mallow::RunBake(figures, Into(dir), nullptr, &error)) << error;
+  const nlohmann::json index = nlohmann::json::parse(std::ifstream(dir / "bake.json"));
+  ASSERT_EQ(index["files"].size(), 3u * 3u) << "three bakers, one clip, three textures";
+  int checked = 0;
+  for (const nlohmann::json& entry : index["files"]) {
+    const std::string texture = entry["texture"].get<std::string>();
+    SCOPED_TRACE(entry["baker"].get<std::string>() + " " + texture);
+    EXPECT_EQ(entry["clip"], "Slide");
+    EXPECT_EQ(entry["frames"], 32);
+    EXPECT_FLOAT_EQ(entry["clipLength"].get<float>(), 1.0f);
+    EXPECT_FLOAT_EQ(entry["sampleRate"].get<float>(), 32.0f);
+    EXPECT_EQ(entry["vertexCount"], kVertices);
+    const int frames = entry["frames"].get<int>();
+    const float length = entry["clipLength"].get<float>();
+    const float lo = entry["min"].get<float>(), hi = entry["max"].get<float>();
+    const float step = (hi - lo) / 255.0f;
+
+    int w = 0, h = 0, n = 0;
+    const std::string file = (dir / entry["file"].get<std::string>()).string();
+    stbi_uc* rgba = stbi_load(file.c_str(), &w, &h, &n, 4);
+    ASSERT_NE(rgba, nullptr) << file << ": " << stbi_failure_reason();
+    EXPECT_EQ(w, 64);
+    ASSERT_EQ(h, frames);
+    // The value the texture should hold for vertex v at sample f.
+    auto expected = [&](int v, int f) {
+      if (texture.ends_with(".posTex")) {
+        const float t = static_cast<float>(f) * length / static_cast<float>(frames);
+        return engine::Vec3(0.01f * static_cast<float>(v), 2.0f * t, 0.0f);
+      }
+      return texture.ends_with(".normTex") ? engine::Vec3(0, 1, 0) : engine::Vec3(1, 0, 0);
+    };
+    for (int f = 0; f < frames; ++f) {
+      const int fileRow = h - 1 - f;  // the file stores the top row first
+      for (int v = 0; v < w; ++v) {
+        const stbi_uc* px = rgba + (static_cast<std::size_t>(fileRow) * static_cast<std::size_t>(w) +
+                                    static_cast<std::size_t>(v)) * 4;
+        if (v >= kVertices) {
+          ASSERT_EQ(px[3], 0) << "column " << v << " past the vertices is clear";
+          continue;
+        }
+        ASSERT_EQ(px[3], 255) << "vertex " << v << " sample " << f;
+        const engine::Vec3 decoded = engine::Vec3(lo) + engine::Vec3(px[0], px[1], px[2]) / 255.0f * (hi - lo);
+        // One quantisation step, and the half floats' 11 bits (about 1e-3 up to 2) before it.
+        const engine::Vec3 want = expected(v, f);
+        ASSERT_NEAR(decoded.x, want.x, step + 2e-3f) << "vertex " << v << " sample " << f;
+        ASSERT_NEAR(decoded.y, want.y, step + 2e-3f) << "vertex " << v << " sample " << f;
+        ASSERT_NEAR(decoded.z, want.z, step + 2e-3f) << "vertex " << v << " sample " << f;
+        ++checked;
+      }
+    }
+    stbi_image_free(rgba);
+  }
+  EXPECT_EQ(checked, 9 * 32 * kVertices);
+  // The layout is written down where a reader of the files finds it.
+  EXPECT_NE(index["layout"]["row0"].get<std::string>().find("bottom"), std::string::npos);
 }
 
 TEST_F(BakeToolTest, UnknownFiguresAndEmptyBuildersAreErrors) {
