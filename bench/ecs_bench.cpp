@@ -23,7 +23,7 @@
 #include "game/battle/character_movement_component.hpp"
 #include "game/ecs/entity_component.hpp"
 #include "game/ecs/entity_manager.hpp"
-#include "game/frame/game_event.hpp"
+#include "game/events/game_event.hpp"
 
 using namespace Mallow;
 

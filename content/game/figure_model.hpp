@@ -13,7 +13,7 @@
 #include "engine/core/math.hpp"
 #include "engine/render/material.hpp"
 #include "engine/render/mesh.hpp"
-#include "game/frame/shared_types.hpp"
+#include "game/events/shared_types.hpp"
 
 namespace engine {
 class AnimationController;

@@ -24,7 +24,7 @@
 #include "engine/storage/json_record.hpp"
 #include "game/collect/ground_layout.hpp"
 #include "game/collect/hole_data.hpp"
-#include "game/frame/shared_types.hpp"
+#include "game/events/shared_types.hpp"
 
 namespace content::game {
 

@@ -21,7 +21,7 @@
 #include "game/battle/character_component.hpp"
 #include "game/collect/hole_component.hpp"
 #include "game/ecs/entity.hpp"
-#include "game/frame/game_event.hpp"
+#include "game/events/game_event.hpp"
 #include "game/frame/game_main.hpp"
 #include "game/frame/master_system.hpp"
 

@@ -4,7 +4,7 @@
 
 #include "engine/core/multicast.hpp"
 #include "engine/scene/scene_behaviour.hpp"
-#include "game/frame/shared_types.hpp"
+#include "game/events/shared_types.hpp"
 
 namespace engine {
 class Button;

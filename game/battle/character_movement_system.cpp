@@ -7,7 +7,7 @@
 #include "game/battle/character_component.hpp"
 #include "game/battle/character_movement_component.hpp"
 #include "game/ecs/entity_manager.hpp"
-#include "game/frame/game_event.hpp"
+#include "game/events/game_event.hpp"
 #include "game/frame/game_stat.hpp"
 
 namespace {

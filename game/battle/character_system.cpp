@@ -5,7 +5,7 @@
 #include "engine/physics/rigidbody.hpp"
 #include "engine/scene/scene_object.hpp"
 #include "game/ecs/entity_component.hpp"
-#include "game/frame/game_event.hpp"
+#include "game/events/game_event.hpp"
 
 namespace {
 

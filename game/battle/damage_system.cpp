@@ -4,7 +4,7 @@
 
 #include "game/battle/character_component.hpp"
 #include "game/ecs/entity.hpp"
-#include "game/frame/game_event.hpp"
+#include "game/events/game_event.hpp"
 
 void DamageSystem::SetupEvents() {
   Subscribe(gameEvent->onAttackHitted, [this](Mallow::Entity* attacker, Mallow::Entity* enemy) {

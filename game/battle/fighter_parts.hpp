@@ -5,7 +5,7 @@
 // behaviours of its own between them and keep their order on the object.
 #pragma once
 
-#include "game/frame/shared_types.hpp"
+#include "game/events/shared_types.hpp"
 
 namespace engine {
 class AnimationController;

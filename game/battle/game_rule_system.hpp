@@ -9,7 +9,7 @@
 
 #include "engine/core/math.hpp"
 #include "game/frame/game_system.hpp"
-#include "game/frame/shared_types.hpp"
+#include "game/events/shared_types.hpp"
 
 class AttackButton;
 class CharacterComponent;

@@ -10,7 +10,7 @@
 #include "game/battle/spawn_effect_component.hpp"
 #include "game/collect/hole_component.hpp"
 #include "game/ecs/entity_manager.hpp"
-#include "game/frame/game_event.hpp"
+#include "game/events/game_event.hpp"
 #include "game/frame/game_function.hpp"
 #include "game/frame/game_stat.hpp"
 #include "game/frame/level.hpp"

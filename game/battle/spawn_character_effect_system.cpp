@@ -5,7 +5,7 @@
 #include "game/battle/flight_path.hpp"
 #include "game/battle/spawn_effect_component.hpp"
 #include "game/ecs/entity_manager.hpp"
-#include "game/frame/game_event.hpp"
+#include "game/events/game_event.hpp"
 
 void SpawnCharacterEffectSystem::OnUpdate(float deltaTime) {
   entityManager->Foreach<SpawnEffectComponentGroup>(

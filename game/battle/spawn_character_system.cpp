@@ -5,7 +5,7 @@
 #include "game/battle/character_component.hpp"
 #include "game/battle/collision_handler.hpp"
 #include "game/ecs/entity.hpp"
-#include "game/frame/game_event.hpp"
+#include "game/events/game_event.hpp"
 #include "game/frame/game_function.hpp"
 #include "game/frame/game_stat.hpp"
 

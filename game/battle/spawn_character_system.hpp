@@ -4,7 +4,7 @@
 
 #include "engine/core/math.hpp"
 #include "game/frame/game_system.hpp"
-#include "game/frame/shared_types.hpp"
+#include "game/events/shared_types.hpp"
 
 class CharacterComponent;
 namespace Mallow {

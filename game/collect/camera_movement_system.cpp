@@ -5,7 +5,7 @@
 #include "engine/scene/scene_object.hpp"
 #include "game/collect/hole_component.hpp"
 #include "game/ecs/entity.hpp"
-#include "game/frame/game_event.hpp"
+#include "game/events/game_event.hpp"
 #include "game/frame/game_stat.hpp"
 #include "game/frame/singleton.hpp"
 

@@ -6,7 +6,7 @@
 #include "game/ecs/behaviour_ref.hpp"
 #include "game/ecs/component.hpp"
 #include "game/ecs/component_group.hpp"
-#include "game/frame/shared_types.hpp"
+#include "game/events/shared_types.hpp"
 
 namespace engine {
 class Rigidbody;

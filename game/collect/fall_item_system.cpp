@@ -9,7 +9,7 @@
 #include "game/collect/trigger_handler.hpp"
 #include "game/ecs/entity_component.hpp"
 #include "game/ecs/entity_manager.hpp"
-#include "game/frame/game_event.hpp"
+#include "game/events/game_event.hpp"
 #include "game/frame/game_stat.hpp"
 
 void FallItemSystem::SetupEvents() {

@@ -10,7 +10,7 @@
 #include "game/collect/field_bounds.hpp"
 #include "game/collect/hole_component.hpp"
 #include "game/collect/hole_outline.hpp"
-#include "game/frame/game_event.hpp"
+#include "game/events/game_event.hpp"
 #include "game/frame/game_stat.hpp"
 #include "game/frame/singleton.hpp"
 

@@ -10,7 +10,7 @@
 #include "engine/ui/text.hpp"
 #include "game/collect/display_text.hpp"
 #include "game/collect/hole_component.hpp"
-#include "game/frame/game_event.hpp"
+#include "game/events/game_event.hpp"
 #include "game/frame/game_stat.hpp"
 #include "game/frame/singleton.hpp"
 

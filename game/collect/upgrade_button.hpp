@@ -10,7 +10,7 @@
 #include "engine/ui/button.hpp"
 #include "engine/ui/image.hpp"
 #include "engine/ui/text.hpp"
-#include "game/frame/shared_types.hpp"
+#include "game/events/shared_types.hpp"
 
 class UpgradeButton : public engine::Behaviour<UpgradeButton> {
  public:

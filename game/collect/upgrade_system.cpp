@@ -7,7 +7,7 @@
 #include "engine/ui/text.hpp"
 #include "game/collect/upgrade_button.hpp"
 #include "game/collect/upgrade_ui.hpp"
-#include "game/frame/game_event.hpp"
+#include "game/events/game_event.hpp"
 #include "game/frame/game_stat.hpp"
 #include "game/frame/panels.hpp"
 #include "game/frame/singleton.hpp"

@@ -8,12 +8,15 @@
 //   };
 #pragma once
 
+#include <concepts>
 #include <cstddef>
 #include <memory>
 #include <new>
 
 #include "engine/scene/clone_map.hpp"
 #include "game/ecs/component_pool.hpp"
+#include "game/ecs/type_name.hpp"
+#include "game/events/event_trace.hpp"
 
 namespace Mallow {
 
@@ -61,5 +64,14 @@ class Component : public IComponent {
   Component(const Component&) = default;
   Component& operator=(const Component&) = default;
 };
+
+// The trace form of a component the bus carries: its type as the code spells it
+// ("FallItemComponent"), the component and its entity. Found by argument-dependent lookup at
+// the raise, through the component's base.
+template <class C>
+  requires std::derived_from<C, IComponent>
+TraceArg ToTraceArg(const C* component) {
+  return ObjectTraceArg(TypeName<C>(), component, component ? component->owner : nullptr);
+}
 
 }  // namespace Mallow

@@ -4,7 +4,7 @@
 #include <stdexcept>
 
 #include "game/ecs/group_type_table.hpp"
-#include "game/frame/game_event.hpp"
+#include "game/events/game_event.hpp"
 
 namespace Mallow {
 

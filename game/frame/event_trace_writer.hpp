@@ -16,7 +16,7 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "game/frame/event_trace.hpp"
+#include "game/events/event_trace.hpp"
 
 namespace engine {
 class SceneManager;

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "game/frame/shared_types.hpp"
+#include "game/events/shared_types.hpp"
 
 class Level;
 struct HoleData;

@@ -7,7 +7,7 @@
 
 #include "engine/scene/scene_behaviour.hpp"
 #include "game/ecs/entity_component.hpp"
-#include "game/frame/shared_types.hpp"
+#include "game/events/shared_types.hpp"
 
 class Level : public engine::Behaviour<Level> {
  public:

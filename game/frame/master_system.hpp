@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "game/ecs/entity_manager.hpp"
-#include "game/frame/game_event.hpp"
+#include "game/events/game_event.hpp"
 #include "game/frame/game_function.hpp"
 #include "game/frame/game_stat.hpp"
 #include "game/frame/game_system.hpp"

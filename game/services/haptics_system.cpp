@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "engine/device/android_bridge.hpp"
-#include "game/frame/game_event.hpp"
+#include "game/events/game_event.hpp"
 #include "game/services/android_vibration.hpp"
 
 namespace Mallow {

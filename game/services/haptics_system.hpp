@@ -3,7 +3,7 @@
 #pragma once
 
 #include "game/frame/game_system.hpp"
-#include "game/frame/shared_types.hpp"
+#include "game/events/shared_types.hpp"
 
 namespace Mallow {
 

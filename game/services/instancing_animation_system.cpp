@@ -5,7 +5,7 @@
 #include "engine/render/mesh_renderer.hpp"
 #include "engine/render/shader_property.hpp"
 #include "engine/scene/scene_object.hpp"
-#include "game/frame/game_event.hpp"
+#include "game/events/game_event.hpp"
 
 namespace Mallow {
 

@@ -2,7 +2,7 @@
 #include "game/services/life_time_system.hpp"
 
 #include "game/ecs/entity_manager.hpp"
-#include "game/frame/game_event.hpp"
+#include "game/events/game_event.hpp"
 #include "game/services/life_time_component.hpp"
 
 namespace Mallow {

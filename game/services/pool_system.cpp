@@ -4,7 +4,7 @@
 #include "engine/scene/scene_object.hpp"
 #include "game/ecs/entity.hpp"
 #include "game/ecs/entity_component.hpp"
-#include "game/frame/game_event.hpp"
+#include "game/events/game_event.hpp"
 #include "game/frame/game_function.hpp"
 
 namespace Mallow {

@@ -8,7 +8,7 @@
 #include "engine/scene/scene.hpp"
 #include "engine/scene/scene_object.hpp"
 #include "game/ecs/entity.hpp"
-#include "game/frame/game_event.hpp"
+#include "game/events/game_event.hpp"
 #include "game/services/sound_fx_release.hpp"
 #include "game/services/spawn_sound_component.hpp"
 

@@ -4,7 +4,7 @@
 #include "engine/physics/physics_world.hpp"
 #include "engine/render/camera.hpp"
 #include "engine/scene/runtime.hpp"
-#include "game/frame/game_event.hpp"
+#include "game/events/game_event.hpp"
 #include "game/services/multi_platform_touch_utils.hpp"
 
 namespace Mallow {

@@ -13,7 +13,7 @@
 #include "game/battle/spawn_effect_component.hpp"
 #include "game/ecs/entity.hpp"
 #include "game/ecs/entity_manager.hpp"
-#include "game/frame/game_event.hpp"
+#include "game/events/game_event.hpp"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "game/battle/character_movement_system.hpp"
 #include "game/battle/game_rule_system.hpp"
 #include "game/ecs/entity_component.hpp"
-#include "game/frame/event_trace.hpp"
+#include "game/events/event_trace.hpp"
 #include "game/frame/game_stat.hpp"
 #include "game/frame/level.hpp"
 #include "game/frame/master_system.hpp"

@@ -14,7 +14,7 @@
 #include "game/battle/effect_components.hpp"
 #include "game/collect/fall_item_components.hpp"
 #include "game/collect/hole_component.hpp"
-#include "game/frame/game_event.hpp"
+#include "game/events/game_event.hpp"
 #include "game/frame/panels.hpp"
 
 namespace {

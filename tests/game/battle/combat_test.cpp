@@ -7,7 +7,7 @@
 #include "engine/scene/scene_object.hpp"
 #include "game/battle/collision_handler.hpp"
 #include "game/ecs/entity.hpp"
-#include "game/frame/game_event.hpp"
+#include "game/events/game_event.hpp"
 
 namespace {
 

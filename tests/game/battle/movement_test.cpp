@@ -7,7 +7,7 @@
 #include "engine/physics/rigidbody.hpp"
 #include "game/battle/character_movement_component.hpp"
 #include "game/ecs/entity.hpp"
-#include "game/frame/game_event.hpp"
+#include "game/events/game_event.hpp"
 #include "tests/support/expect_near.hpp"
 
 using sinkhole::test::VecNear;

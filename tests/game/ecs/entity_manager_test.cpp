@@ -14,7 +14,7 @@
 #include "game/collect/fall_item_components.hpp"
 #include "game/ecs/entity_component.hpp"
 #include "game/ecs/entity_manager.hpp"
-#include "game/frame/game_event.hpp"
+#include "game/events/game_event.hpp"
 #include "game/services/life_time_component.hpp"
 
 using namespace Mallow;

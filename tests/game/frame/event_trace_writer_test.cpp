@@ -13,7 +13,7 @@
 #include "game/ecs/ecs_definition.hpp"
 #include "game/ecs/entity_component.hpp"
 #include "game/frame/event_trace_writer.hpp"
-#include "game/frame/game_event.hpp"
+#include "game/events/game_event.hpp"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "engine/scene/frame_loop.hpp"
 #include "engine/storage/key_value_store.hpp"
 #include "engine/storage/resources.hpp"
-#include "game/frame/event_trace.hpp"
+#include "game/events/event_trace.hpp"
 #include "game/frame/game_main.hpp"
 #include "game/frame/master_system.hpp"
 #include "tests/support/headless_services.hpp"

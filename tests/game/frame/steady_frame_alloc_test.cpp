@@ -17,7 +17,7 @@
 #include "game/battle/attack_ui.hpp"
 #include "game/collect/hole_component.hpp"
 #include "game/collect/upgrade_ui.hpp"
-#include "game/frame/event_trace.hpp"
+#include "game/events/event_trace.hpp"
 #include "tests/game/frame/stage_run.hpp"
 #include "tests/support/alloc_counter.hpp"
 

@@ -16,7 +16,7 @@
 #include "engine/ui/event_system.hpp"
 #include "engine/ui/image.hpp"
 #include "engine/ui/rect_transform.hpp"
-#include "game/frame/event_trace.hpp"
+#include "game/events/event_trace.hpp"
 #include "game/services/multi_platform_touch_utils.hpp"
 #include "game/services/touch_system.hpp"
 #include "tests/game/services/stage_fixture.hpp"

@@ -1,14 +1,9 @@
 // The trace form of each argument type the bus carries.
-#include "game/frame/event_trace.hpp"
-
-#include "game/battle/character_component.hpp"
-#include "game/battle/spawn_effect_component.hpp"
-#include "game/collect/fall_item_components.hpp"
+#include "game/events/event_trace.hpp"
 
 namespace Mallow {
 
-namespace {
-TraceArg Object(std::string_view type, const void* object, const Entity* entity) {
+TraceArg ObjectTraceArg(std::string_view type, const void* object, const Entity* entity) {
   TraceArg a;
   a.kind = TraceArg::Kind::Object;
   a.text = type;
@@ -16,6 +11,8 @@ TraceArg Object(std::string_view type, const void* object, const Entity* entity)
   a.entity = entity;
   return a;
 }
+
+namespace {
 TraceArg Enum(std::string_view name, std::int64_t number) {
   TraceArg a;
   a.kind = TraceArg::Kind::Enum;
@@ -53,16 +50,11 @@ TraceArg ToTraceArg(CharacterType v) { return Enum(ToString(v), static_cast<int>
 TraceArg ToTraceArg(HapticsType v) { return Enum(ToString(v), static_cast<std::int32_t>(v)); }
 TraceArg ToTraceArg(UpgradeType v) { return Enum(::ToString(v), static_cast<int>(v)); }
 
-TraceArg ToTraceArg(const Entity* entity) { return Object("Entity", entity, entity); }
-TraceArg ToTraceArg(const FallItemComponent* c) { return Object("FallItemComponent", c, c ? c->owner : nullptr); }
-TraceArg ToTraceArg(const CharacterComponent* c) { return Object("CharacterComponent", c, c ? c->owner : nullptr); }
-TraceArg ToTraceArg(const SpawnEffectComponent* c) {
-  return Object("SpawnEffectComponent", c, c ? c->owner : nullptr);
-}
-TraceArg ToTraceArg(const engine::Collider* c) { return Object("Collider", c, nullptr); }
-TraceArg ToTraceArg(const engine::Collision& contact) { return Object("Collision", &contact, nullptr); }
-TraceArg ToTraceArg(const engine::SceneObject* o) { return Object("SceneObject", o, nullptr); }
-TraceArg ToTraceArg(const engine::MeshRenderer* r) { return Object("MeshRenderer", r, nullptr); }
+TraceArg ToTraceArg(const Entity* entity) { return ObjectTraceArg("Entity", entity, entity); }
+TraceArg ToTraceArg(const engine::Collider* c) { return ObjectTraceArg("Collider", c, nullptr); }
+TraceArg ToTraceArg(const engine::Collision& contact) { return ObjectTraceArg("Collision", &contact, nullptr); }
+TraceArg ToTraceArg(const engine::SceneObject* o) { return ObjectTraceArg("SceneObject", o, nullptr); }
+TraceArg ToTraceArg(const engine::MeshRenderer* r) { return ObjectTraceArg("MeshRenderer", r, nullptr); }
 TraceArg ToTraceArg(std::span<engine::MeshRenderer* const> renderers) {
   TraceArg a;
   a.kind = TraceArg::Kind::Objects;

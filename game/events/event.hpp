@@ -10,7 +10,7 @@
 #include <utility>
 
 #include "engine/core/multicast.hpp"
-#include "game/frame/event_trace.hpp"
+#include "game/events/event_trace.hpp"
 
 namespace Mallow {
 

@@ -8,7 +8,7 @@
 #include "engine/scene/scene_object.hpp"
 #include "game/collect/fall_item_components.hpp"
 #include "game/ecs/entity_component.hpp"
-#include "game/frame/game_event.hpp"
+#include "game/events/game_event.hpp"
 
 using namespace Mallow;
 

@@ -6,10 +6,16 @@
 #include <span>
 
 #include "engine/core/math.hpp"
-#include "game/frame/event.hpp"
-#include "game/frame/shared_types.hpp"
+#include "game/events/event.hpp"
+#include "game/events/shared_types.hpp"
 
-// The argument types are declared by event_trace.hpp, which event.hpp includes.
+// The components the bus carries, named here only: a raise or a handler of their events includes
+// the component's own header (its trace form comes with the component interface).
+class FallItemComponent;
+class CharacterComponent;
+class SpawnEffectComponent;
+
+// The other argument types are declared by event_trace.hpp, which event.hpp includes.
 namespace Mallow {
 
 // Declares an event whose trace name is its field name.

@@ -14,12 +14,7 @@
 #include <string_view>
 
 #include "engine/core/math.hpp"
-#include "game/frame/shared_types.hpp"
-
-enum class UpgradeType : int;
-class FallItemComponent;
-class CharacterComponent;
-class SpawnEffectComponent;
+#include "game/events/shared_types.hpp"
 
 namespace engine {
 class Collider;
@@ -70,13 +65,19 @@ TraceArg ToTraceArg(CharacterType v);
 TraceArg ToTraceArg(HapticsType v);
 TraceArg ToTraceArg(UpgradeType v);
 TraceArg ToTraceArg(const Entity* entity);
-TraceArg ToTraceArg(const FallItemComponent* c);
-TraceArg ToTraceArg(const CharacterComponent* c);
-TraceArg ToTraceArg(const SpawnEffectComponent* c);
 TraceArg ToTraceArg(const engine::Collider* c);
 TraceArg ToTraceArg(const engine::Collision& contact);
 TraceArg ToTraceArg(const engine::SceneObject* o);
 TraceArg ToTraceArg(const engine::MeshRenderer* r);
 TraceArg ToTraceArg(std::span<engine::MeshRenderer* const> renderers);
+
+// An object argument: its type as the code spells it, the object, and its entity if it has one.
+TraceArg ObjectTraceArg(std::string_view type, const void* object, const Entity* entity);
+
+// A pointer the bus carries must have a trace form of its own, so that it is never traced as
+// the bool it converts to. Components get theirs from the entity framework (game/ecs/component.hpp),
+// whose template is more constrained than this one.
+template <class T>
+TraceArg ToTraceArg(const T* pointer) = delete;
 
 }  // namespace Mallow
