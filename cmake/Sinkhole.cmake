@@ -1,11 +1,9 @@
 # Helpers shared by every module's CMakeLists.
 
-# Adds <parent>/<name> for each name whose folder has a CMakeLists.txt.
+# Adds the folder <parent>/<name> for each name, in the order given; each has a CMakeLists.txt.
 function(sinkhole_add_module_dirs parent)
   foreach(name ${ARGN})
-    if(EXISTS ${CMAKE_SOURCE_DIR}/${parent}/${name}/CMakeLists.txt)
-      add_subdirectory(${CMAKE_SOURCE_DIR}/${parent}/${name} ${CMAKE_BINARY_DIR}/${parent}/${name})
-    endif()
+    add_subdirectory(${CMAKE_SOURCE_DIR}/${parent}/${name} ${CMAKE_BINARY_DIR}/${parent}/${name})
   endforeach()
 endfunction()
 
@@ -49,13 +47,3 @@ function(sinkhole_bench target)
   target_link_libraries(${target} PRIVATE ${B_DEPS} benchmark::benchmark)
   set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
 endfunction()
-
-# Includes every *.cmake fragment of the calling folder: several modules' pieces can share a
-# folder (the game's frame, the render tests) without editing one list.
-macro(sinkhole_include_fragments)
-  file(GLOB _fragments CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cmake)
-  list(SORT _fragments)
-  foreach(_f ${_fragments})
-    include(${_f})
-  endforeach()
-endmacro()
