@@ -7,6 +7,7 @@
 #include "engine/core/log.hpp"
 #include "engine/physics/detail/access.hpp"
 #include "engine/physics/detail/bullet_math.hpp"
+#include "engine/physics/detail/dynamics_world.hpp"
 #include "engine/scene/scene_object.hpp"
 
 namespace engine::physics_detail {
@@ -35,7 +36,7 @@ WorldImpl::WorldImpl(PhysicsWorld& o)
       pairs(std::make_unique<PairIndex>()),
       broadphase(std::make_unique<btDbvtBroadphase>(pairs.get())),
       solver(std::make_unique<btSequentialImpulseConstraintSolver>()),
-      world(std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(),
+      world(std::make_unique<DynamicsWorld>(dispatcher.get(), broadphase.get(),
                                                       solver.get(), config.get())) {
   broadphase->getOverlappingPairCache()->setOverlapFilterCallback(&filter);
   // Only moving bodies need their bounds refreshed each step; static ones are refreshed when
