@@ -40,56 +40,64 @@ constexpr float kFlightStartScale = 0.35f;
 
 std::string Name(std::string_view prefix, CharacterType t) { return std::string(prefix) + std::string(Mallow::ToString(t)); }
 
-// The level's figures under its template's root.
-void BuildLevelFigures(Level& level, const GameData& data, const LevelDef& def, const FigureKit& kit,
-                       engine::Transform* hole) {
-  SceneObject* object = level.sceneObject();
+// Figure `i` of the level, made whole before it joins the level's object: added to a level in
+// play it wakes (awake, enable, its body registered) as it would in a copy of the template.
+void BuildLevelFigure(Level& level, const GameData& data, const LevelDef& def, std::size_t i, const FigureKit& kit,
+                      engine::Transform* hole) {
   const float ground = data.ground.rect.height;
-  for (std::size_t i = 0; i < def.figures.size(); ++i) {
-    const LevelDef::Figure& f = def.figures[i];
-    const FigureStats& stats = data.fighters.of(true, f.kind);
-    SceneObject* figure = object->AddChild(Name("Figure", f.kind) + std::to_string(i));
-    // Standing on the ground and asleep from the start: a crowd at rest costs nothing until the
-    // opening, the hole's trigger or another body reaches a figure.
-    figure->transform().SetLocalPosition(Vec3(f.x, ground, f.z));
-    auto* body = figure->AddBehaviour<engine::Rigidbody>();
-    body->SetFreezeRotation(true, true, true);
-    body->SetStartAsleep(true);
-    // As wide as the body and standing on the point under the feet (see kFigureGirth).
-    auto* capsule = figure->AddBehaviour<engine::CapsuleCollider>();
-    capsule->SetRadius(FigureGirthRadius(stats.size));
-    capsule->SetHeight(stats.size);
-    capsule->SetCenter(Vec3(0.0f, 0.5f * stats.size, 0.0f));
-    auto* handler = figure->AddBehaviour<TriggerHandler>();
-    engine::AnimationController* animator = BuildFigureBody(figure, kit, stats.size, f.kind, true, "Idle");
-    // A little turn each, so a crowd does not stand in ranks. The model turns, not the body: a
-    // turned capsule's box is wider, and crowds whose boxes overlap wake and sleep as one.
-    animator->transform().SetLocalEulerAngles(Vec3(0.0f, static_cast<float>((i * 137) % 360), 0.0f));
-    AddFallAnimation(figure, animator, ground, stats.size, hole);
-    auto* entity = figure->AddBehaviour<Mallow::EntityComponent>();
-    auto* item = entity->Add<FallItemComponent>();
-    item->point = stats.point;
-    item->characterType = f.kind;
-    item->rb = body;
-    item->triggerHandler = handler;
-    auto* movement = entity->Add<FallItemMovementComponent>();
-    movement->animator = animator;
-    movement->rootTransform = &figure->transform();
-    level.levelEntities.push_back(entity);
-  }
+  const LevelDef::Figure& f = def.figures[i];
+  const FigureStats& stats = data.fighters.of(true, f.kind);
+  auto made = std::make_unique<SceneObject>(Name("Figure", f.kind) + std::to_string(i));
+  SceneObject* figure = made.get();
+  // Standing on the ground and asleep from the start: a crowd at rest costs nothing until the
+  // opening, the hole's trigger or another body reaches a figure.
+  figure->transform().SetLocalPosition(Vec3(f.x, ground, f.z));
+  auto* body = figure->AddBehaviour<engine::Rigidbody>();
+  body->SetFreezeRotation(true, true, true);
+  body->SetStartAsleep(true);
+  // As wide as the body and standing on the point under the feet (see kFigureGirth).
+  auto* capsule = figure->AddBehaviour<engine::CapsuleCollider>();
+  capsule->SetRadius(FigureGirthRadius(stats.size));
+  capsule->SetHeight(stats.size);
+  capsule->SetCenter(Vec3(0.0f, 0.5f * stats.size, 0.0f));
+  auto* handler = figure->AddBehaviour<TriggerHandler>();
+  engine::AnimationController* animator = BuildFigureBody(figure, kit, stats.size, f.kind, true, "Idle");
+  // A little turn each, so a crowd does not stand in ranks. The model turns, not the body: a
+  // turned capsule's box is wider, and crowds whose boxes overlap wake and sleep as one.
+  animator->transform().SetLocalEulerAngles(Vec3(0.0f, static_cast<float>((i * 137) % 360), 0.0f));
+  AddFallAnimation(figure, animator, ground, stats.size, hole);
+  auto* entity = figure->AddBehaviour<Mallow::EntityComponent>();
+  auto* item = entity->Add<FallItemComponent>();
+  item->point = stats.point;
+  item->characterType = f.kind;
+  item->rb = body;
+  item->triggerHandler = handler;
+  auto* movement = entity->Add<FallItemMovementComponent>();
+  movement->animator = animator;
+  movement->rootTransform = &figure->transform();
+  level.levelEntities.push_back(entity);
+  level.sceneObject()->AdoptChild(std::move(made));
+  // A level built in play over several frames has figures that began to idle in different
+  // frames: the last one starts the whole crowd's idle over, so it plays in step (one pose
+  // evaluated per frame for all of them) as a crowd built at once does.
+  if (i + 1 == def.figures.size() && level.sceneObject()->activeInHierarchy())
+    for (Mallow::EntityComponent* e : level.levelEntities)
+      for (const auto& c : e->components)
+        if (auto* m = dynamic_cast<FallItemMovementComponent*>(c.get()); m && m->animator) m->animator->Play("Idle", 0, 0.0f);
 }
 
-// A level's template with its enemy kinds; its figures are built when a stage first plays it,
-// so a stage load builds one level's figures, not every level's. The data and the figure kit
-// stay with the scene's assets and the hole with the scene, which outlive the template.
+// A level's template with its enemy kinds; its figures are built when a stage plays it, into
+// the stage's copy, so a stage load builds one level's figures, once. The data and the figure
+// kit stay with the scene's assets and the hole with the scene, which outlive the template.
 void BuildLevel(StageBuild& b, std::size_t index) {
   const LevelDef& def = b.data.levels[index];
   auto object = std::make_unique<SceneObject>(def.name);
   auto* level = object->AddBehaviour<Level>();
   level->enemyTypes = def.enemyTypes;
   engine::Transform* hole = b.stat.holePrefab ? &b.stat.holePrefab->transform() : nullptr;
-  level->build = [data = b.assets.data, kit = &b.assets.kit, index, hole](Level& l) {
-    BuildLevelFigures(l, *data, data->levels[index], *kit, hole);
+  level->figureCount = def.figures.size();
+  level->buildFigure = [data = b.assets.data, kit = &b.assets.kit, index, hole](Level& l, std::size_t i) {
+    BuildLevelFigure(l, *data, data->levels[index], i, *kit, hole);
   };
   b.stat.levels.push_back(b.assets.Keep(std::move(object))->GetBehaviour<Level>());
 }

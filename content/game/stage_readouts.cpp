@@ -32,16 +32,19 @@ bool SizeRuleMarks::Marked(const engine::SceneObject& figure) {
 void SizeRuleMarks::Collect(const Level& level) {
   level_ = &level;
   figures_.clear();
+  figures_.reserve(level.levelEntities.size());
   for (Mallow::EntityComponent* e : level.levelEntities) {
     const auto* body = e->sceneObject()->GetBehaviour<engine::CapsuleCollider>();
     if (!body) continue;
-    figures_.push_back({body->radius(), e->sceneObject()->GetBehavioursInChildren<engine::MeshRenderer>(true), false});
+    figures_.push_back({body->radius(), e->sceneObject(), {}, false});
   }
   radius_ = -1.0f;
 }
 
 void SizeRuleMarks::Mark(Figure& f, bool marked) const {
   f.marked = marked;
+  // Looked up on the first mark only: most of a big crowd is never too big.
+  if (f.parts.empty()) f.parts = f.object->GetBehavioursInChildren<engine::MeshRenderer>(true);
   engine::MaterialPropertyBlock block;
   for (engine::MeshRenderer* r : f.parts) {
     block.Clear();

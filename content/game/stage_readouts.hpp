@@ -37,7 +37,8 @@ class SizeRuleMarks : public engine::Behaviour<SizeRuleMarks> {
  private:
   struct Figure {
     float girth = 0.0f;  // its capsule's radius
-    std::vector<engine::MeshRenderer*> parts;
+    const engine::SceneObject* object = nullptr;
+    std::vector<engine::MeshRenderer*> parts;  // found when the figure is first marked
     bool marked = false;
   };
   void Collect(const Level& level);

@@ -47,7 +47,8 @@ GameMain::GameMain(const GameMain& other)
       fadePeriod(other.fadePeriod),
       sceneName(other.sceneName),
       attackSceneName(other.attackSceneName),
-      gameStat(other.gameStat) {}
+      gameStat(other.gameStat),
+      figuresPerBootFrame(other.figuresPerBootFrame) {}
 
 GameMain::~GameMain() = default;
 
@@ -87,7 +88,7 @@ void GameMain::Start() { StartRoutine(Boot()); }
 engine::Routine GameMain::Boot() {
   co_await Singleton::Init();
   SetupMasterSystem();
-  SetupCollectPhase();
+  co_await SetupCollectPhase();
   SetupEvents();
   StartGame();
   co_await FadeIn();
@@ -110,7 +111,7 @@ int GameMain::ChooseLevel() const {
   return index;
 }
 
-void GameMain::SetupCollectPhase() {
+engine::Routine GameMain::SetupCollectPhase() {
   GameEvent& events = *masterSystem->gameEvent();
   Entity* hole = gameStat.holePrefab->ToEntity();
   gameStat.holeComponent = hole->GetComponent<HoleComponent>();
@@ -121,15 +122,23 @@ void GameMain::SetupCollectPhase() {
 
   if (gameStat.levels.empty()) {
     engine::log::Error("GameMain: the game scene has no level; the stage has no figures");
-    return;
+    co_return;
   }
   Level* chosen = gameStat.levels[static_cast<std::size_t>(ChooseLevel())];
-  chosen->EnsureBuilt();
   engine::SceneObject* copy = engine::Instantiate(*chosen->sceneObject());
-  gameStat.currentLevel = copy ? copy->GetBehaviour<Level>() : nullptr;
-  if (!gameStat.currentLevel) return;
-  for (EntityComponent* component : gameStat.currentLevel->levelEntities)
-    events.onSpawnedEntity(component->ToEntity());
+  Level* level = copy ? copy->GetBehaviour<Level>() : nullptr;
+  if (!level) co_return;
+  // A level whose figures are made in play gets them a batch a frame, behind the opaque
+  // overlay, each batch announced as it is made: a crowd of thousands is not made, filed and
+  // added to physics in one frame. The level is the stage's current one once it is whole.
+  for (std::size_t announced = 0;;) {
+    const bool whole = level->BuildFigures(figuresPerBootFrame);
+    if (whole) gameStat.currentLevel = level;
+    for (; announced < level->levelEntities.size(); ++announced)
+      events.onSpawnedEntity(level->levelEntities[announced]->ToEntity());
+    if (whole) break;
+    co_await engine::NextFrame{};
+  }
 }
 
 void GameMain::SetupEvents() {

@@ -2,7 +2,8 @@
 //
 //   scene start   adds a disabled GameMainUpdater, shows the fade overlay opaque
 //   boot          preload (first start only), the fifteen systems and their scheduler, the
-//                 hole, the receiver and one level announced, onGameStarted, fade in, updates on
+//                 receiver and the hole announced, the level's copy with its figures made a
+//                 batch per frame and then announced, onGameStarted, fade in, updates on
 //   transfer      on onTransferPhase: fade out, updates off, the two collect systems out of the
 //                 schedule, the attack scene loaded on top, onStartEnding, fade in, updates on
 //                 with the phase Attack
@@ -10,6 +11,7 @@
 //   reload        on the panel's button: fade out, then the game scene again (a new stage)
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <string>
 
@@ -48,6 +50,8 @@ class GameMain : public engine::Behaviour<GameMain> {
   std::string sceneName = kGameSceneName;      // authored: what a reload loads
   std::string attackSceneName = kAttackSceneName;  // authored: loaded on top for the attack
   GameStat gameStat;                           // authored references, filled further at run time
+  // Figures of the stage's level made per frame of the boot (levels up to this size take one).
+  std::size_t figuresPerBootFrame = 100;
   FallItemSystem* fallItemSystem = nullptr;
   FallItemMovementSystem* fallItemMovementSystem = nullptr;
 
@@ -71,7 +75,7 @@ class GameMain : public engine::Behaviour<GameMain> {
 
  private:
   void SetupMasterSystem();
-  void SetupCollectPhase();
+  engine::Routine SetupCollectPhase();
   void SetupEvents();
   void StartGame();
   void FinishedLoading();

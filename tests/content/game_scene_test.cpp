@@ -161,6 +161,47 @@ TEST_F(GameSceneTest, ItsPiecesComeFromTheData) {
   }
 }
 
+// A level of more figures than a boot frame makes (the last level's 320, a hundred a frame) is
+// made over four frames behind the opaque overlay: the stage's current level is set, and the
+// game started, only once every figure is there, each announced once and in order, and the
+// crowd idles in step as one made in a single frame does.
+TEST_F(GameSceneTest, ABigLevelIsMadeOverSeveralFramesBehindTheOverlay) {
+  const LevelDef& last = data_->levels.back();
+  ASSERT_GT(last.figures.size(), 300u);
+  auto data = std::make_shared<GameData>(*data_);
+  data->levels.assign(1, last);
+  SetGameData(data);
+  ASSERT_TRUE(store_.SetString("GameSave", R"({"stageLevel":0,"scaleLevel":0,"timerLevel":0,"pointLevel":0,"coin":0})"));
+  loop_.scenes().LoadNow(kGameScene);
+  engine::SceneObject* root = loop_.scenes().Find("GameMain");
+  ASSERT_NE(root, nullptr);
+  auto* main = root->GetBehaviour<Mallow::GameMain>();
+  ASSERT_EQ(main->figuresPerBootFrame, 100u);
+  std::vector<std::size_t> made;  // the level's figures after each frame, until it is whole
+  for (int i = 0; i < 10 && !main->gameStat.currentLevel; ++i) {
+    Frame();
+    if (!main->gameStat.currentLevel) EXPECT_EQ(main->fadeLayer->alpha(), 1.0f) << "covered while the level is made";
+    if (const engine::SceneObject* level = loop_.scenes().Find(last.name)) made.push_back(level->children().size());
+  }
+  ASSERT_NE(main->gameStat.currentLevel, nullptr);
+  EXPECT_EQ(made, (std::vector<std::size_t>{100, 200, 300, last.figures.size()}));
+  const std::vector<Mallow::EntityComponent*>& figures = main->gameStat.currentLevel->levelEntities;
+  ASSERT_EQ(figures.size(), last.figures.size());
+  for (std::size_t i = 0; i < figures.size(); ++i) {
+    ASSERT_NE(figures[i]->owner, nullptr) << "figure " << i << " announced";
+    EXPECT_EQ(figures[i]->sceneObject()->name().substr(6), std::string(Mallow::ToString(last.figures[i].kind)) + std::to_string(i));
+  }
+  for (int i = 0; i < 5; ++i) Frame();
+  const auto idle = [](const Mallow::EntityComponent* e) {
+    return e->sceneObject()->GetBehaviourInChildren<engine::AnimationController>()->GetCurrentAnimatorStateInfo();
+  };
+  for (const Mallow::EntityComponent* e : figures) {
+    EXPECT_TRUE(idle(e).IsName("Idle"));
+    EXPECT_EQ(idle(e).normalizedTime, idle(figures.front()).normalizedTime) << e->sceneObject()->name();
+  }
+  EXPECT_TRUE(main->gameStat.upgradeUI->sceneObject()->activeInHierarchy());
+}
+
 TEST_F(GameSceneTest, SteeringOverAFigureDropsItThroughTheVisibleOpening) {
   Mallow::GameMain* main = Boot();
   ASSERT_NE(main, nullptr);
