@@ -102,6 +102,14 @@ std::shared_ptr<const engine::AudioClip> Build(Sound s) {
   return nullptr;
 }
 
+// Sets `block` on every mesh renderer of the figure's subtree, inactive parts included. A walk
+// rather than a list kept per figure: a hit allocates nothing, however many figures are hit.
+void SetPartsBlock(const engine::SceneObject& part, const engine::MaterialPropertyBlock& block) {
+  for (const auto& b : part.behaviours())
+    if (auto* r = dynamic_cast<engine::MeshRenderer*>(b.get())) r->SetPropertyBlock(block);
+  for (const auto& child : part.children()) SetPartsBlock(*child, block);
+}
+
 }  // namespace
 
 std::shared_ptr<const engine::AudioClip> SoundClip(Sound s) {
@@ -117,6 +125,9 @@ StageFeedback::StageFeedback(const StageFeedback& other)
     : engine::Behaviour<StageFeedback>(other), main(other.main), source(other.source), minInterval(other.minInterval) {}
 
 void StageFeedback::Start() {
+  // The effects' sounds are made once per run, here rather than at the first one played (a
+  // frame of the game).
+  (void)SoundClip(Sound{});
   puffMesh_ = MakeGem(0.5f, 6, 4);
   puffMaterial_ = std::make_shared<engine::Material>("Lit", engine::Vec4(0.95f, 0.95f, 0.92f, 1.0f));
   for (Puff& p : puffs_) {
@@ -212,17 +223,16 @@ void StageFeedback::Play(Sound s) {
 
 void StageFeedback::OnHit(Mallow::Entity* figure) {
   if (!figure || !figure->gameObject) return;
-  std::vector<engine::MeshRenderer*>& parts = partsOf_[figure->gameObject];
-  if (parts.empty()) parts = figure->gameObject->GetBehavioursInChildren<engine::MeshRenderer>(true);
+  const engine::SceneObject* object = figure->gameObject;
   for (Flash& f : flashes_)
-    if (f.left <= 0.0f || f.parts == &parts) {
-      f.parts = &parts;
+    if (f.left <= 0.0f || f.figure == object) {
+      f.figure = object;
       f.left = kFlashSeconds;
       break;
     }
   engine::MaterialPropertyBlock block;
   block.SetColor(kColorId, kFlashColor);
-  for (engine::MeshRenderer* r : parts) r->SetPropertyBlock(block);
+  SetPartsBlock(*object, block);
   const auto* c = figure->GetComponent<CharacterComponent>();
   if (c && c->isDeath && figure->transform) Poof(figure->transform->position(), figure->transform->localScale().y);
 }
@@ -245,8 +255,7 @@ void StageFeedback::Update() {
   for (Flash& f : flashes_) {
     if (f.left <= 0.0f) continue;
     f.left -= dt;
-    if (f.left <= 0.0f && f.parts)
-      for (engine::MeshRenderer* r : *f.parts) r->SetPropertyBlock(none);
+    if (f.left <= 0.0f && f.figure) SetPartsBlock(*f.figure, none);
   }
   for (Puff& p : puffs_) {
     if (p.age >= kPuffSeconds || !p.object) continue;

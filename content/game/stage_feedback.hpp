@@ -62,7 +62,7 @@ class StageFeedback : public engine::Behaviour<StageFeedback> {
   void UpdateQueue();
 
   struct Flash {
-    std::vector<engine::MeshRenderer*>* parts = nullptr;
+    const engine::SceneObject* figure = nullptr;  // its mesh renderers show the flash
     float left = 0.0f;
   };
   struct Puff {
@@ -75,7 +75,6 @@ class StageFeedback : public engine::Behaviour<StageFeedback> {
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);  // the bus's handlers hold it weakly
   std::array<int, static_cast<int>(Sound::Count)> played_{};
   std::array<double, static_cast<int>(Sound::Count)> lastPlayed_{};
-  std::unordered_map<const engine::SceneObject*, std::vector<engine::MeshRenderer*>> partsOf_;
   std::array<Flash, 48> flashes_{};
   std::array<Puff, 16> puffs_{};
   std::size_t nextPuff_ = 0;

@@ -115,6 +115,8 @@ const Mallow::EntityComponent* BuildFighter(StageBuild& b, CharacterType type, b
   AddFighterBase(object.get(), b.assets.kit, stats.size, isPlayer);
   const Mallow::EntityComponent* entity =
       AddFighterEntity(*object, body, *animator, {type, stats.damage, stats.hp, stats.speed});
+  // Fighters are pooled and made ahead of the fight: copies come with their bones found.
+  animator->BindClips();
   b.assets.Keep(std::move(object));
   return entity;
 }
@@ -123,7 +125,7 @@ const Mallow::EntityComponent* BuildFighter(StageBuild& b, CharacterType type, b
 const Mallow::EntityComponent* BuildFlight(StageBuild& b, CharacterType type) {
   const FigureStats& stats = b.data.fighters.of(true, type);
   auto object = std::make_unique<SceneObject>(Name("Flight", type));
-  BuildFigureBody(object.get(), b.assets.kit, 1.0f, type, true, "Fall");
+  BuildFigureBody(object.get(), b.assets.kit, 1.0f, type, true, "Fall")->BindClips();
   auto* entity = object->AddBehaviour<Mallow::EntityComponent>();
   auto* flight = entity->Add<SpawnEffectComponent>();
   flight->point = stats.point;

@@ -5,12 +5,33 @@
 #include <cmath>
 
 #include "engine/core/log.hpp"
+#include "engine/scene/clone_map.hpp"
 #include "engine/scene/scene_object.hpp"
 
 namespace engine {
 
 AnimationController::AnimationController(const AnimationController& other)
-    : Behaviour<AnimationController>(other), Animated(), speed(other.speed), states_(other.states_) {}
+    : Behaviour<AnimationController>(other), Animated(), speed(other.speed), states_(other.states_),
+      bindings_(other.bindings_) {
+  scratch_.reserve(other.scratch_.capacity());
+}
+
+void AnimationController::OnCloned(const CloneMap& map) {
+  // A bone outside the copied subtree stays the original's, as any reference out of it does.
+  for (Binding& b : bindings_)
+    for (Transform*& bone : b.bones) map.Remap(bone);
+}
+
+void AnimationController::BindClips() {
+  std::size_t bones = 0, widest = 0;
+  for (const AnimatorState& state : states_) {
+    const std::size_t n = bindings_[BindingFor(*state.clip)].bones.size();
+    bones += n;
+    widest = std::max(widest, n);
+  }
+  // A cross-fade lists each bone of both clips at most once.
+  scratch_.reserve(std::min(bones, 2 * widest));
+}
 
 int AnimationController::AddState(std::string name, std::shared_ptr<const AnimationClip> clip, float stateSpeed) {
   if (!clip || FindState(name) >= 0) {

@@ -46,7 +46,8 @@ class AnimationController : public Behaviour<AnimationController>, public Animat
   static constexpr float kKeepTime = -std::numeric_limits<float>::infinity();
 
   AnimationController() = default;
-  // A copy takes the states and speed, not what is playing.
+  // A copy takes the states and speed, not what is playing, and the bones the original has found
+  // (mapped onto the copy's own bones by OnCloned).
   AnimationController(const AnimationController& other);
 
   float speed = 1.0f;
@@ -78,6 +79,11 @@ class AnimationController : public Behaviour<AnimationController>, public Animat
   // The controller finds the bones a clip drives the first time it plays the clip and keeps
   // them; call this after adding or destroying bones of the figure.
   void Rebind() { bindings_.clear(); }
+  // Finds the bones of every state's clip now, and makes room for a cross-fade between any two,
+  // so that playing any state allocates nothing. Copies made afterwards keep what it found: a
+  // template bound once gives copies that are ready to play.
+  void BindClips();
+  void OnCloned(const CloneMap& map) override;
 
   void OnEnable() override;
   void OnDisable() override;

@@ -317,6 +317,14 @@ SceneObject* Instantiate(const SceneObject& original, SceneObject* parent) {
   return scene ? scene->Adopt(std::move(copy)) : nullptr;
 }
 
+SceneObject* InstantiateInactive(const SceneObject& original, SceneObject* parent) {
+  auto copy = SceneObject::Clone(original);
+  copy->SetActive(false);  // detached, so nothing of it is live: no callback runs
+  if (parent) return parent->AdoptChild(std::move(copy), false);
+  Scene* scene = Runtime::Current().scenes().activeScene();
+  return scene ? scene->Adopt(std::move(copy)) : nullptr;
+}
+
 SceneObject* Instantiate(const SceneObject& original, const Vec3& position, const Quat& rotation,
                          SceneObject* parent) {
   auto copy = SceneObject::Clone(original);

@@ -155,5 +155,9 @@ class SceneObject {
 SceneObject* Instantiate(const SceneObject& original, SceneObject* parent = nullptr);
 SceneObject* Instantiate(const SceneObject& original, const Vec3& position, const Quat& rotation,
                          SceneObject* parent = nullptr);
+// Copies `original` into play like Instantiate, but inactive: none of the copy's behaviours
+// wakes or is enabled until the copy is activated, which then runs exactly what a fresh copy
+// runs. For making objects ahead of the moment they are needed.
+SceneObject* InstantiateInactive(const SceneObject& original, SceneObject* parent = nullptr);
 
 }  // namespace engine

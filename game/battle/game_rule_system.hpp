@@ -47,6 +47,8 @@ class GameRuleSystem : public Mallow::AGameSystem, public Mallow::IUpdateSystem 
   void OnStartEnding();
   void SetupEnemyCharacter();
   void SetupCharacterDictionary();
+  // Asks the pool for one flight and one fighter per figure of the army.
+  void ReserveArmy();
   void SetupAttackUI();
   void OnButtonDown(AttackButton* button);
   void OnButtonUp(AttackButton* button);

@@ -24,6 +24,7 @@ void GameRuleSystem::OnStartEnding() {
   if (armySize > 0) spawnEffectInterval = spawnEffectPeriod / static_cast<float>(armySize);
   SetupEnemyCharacter();
   SetupCharacterDictionary();
+  ReserveArmy();
   SetupAttackUI();
   // No army: the stage is lost at once, during the phase load.
   if (armySize <= 0) gameEvent->onGameOvered();
@@ -41,6 +42,26 @@ void GameRuleSystem::SetupEnemyCharacter() {
 
 void GameRuleSystem::SetupCharacterDictionary() {
   for (Mallow::CharacterType type : gameStat->getCharacterTypes) getCharaDic[type] += 1;
+}
+
+namespace {
+
+const Mallow::EntityComponent* PrefabOf(const std::vector<Mallow::PrefabPerCharacterType>& list, Mallow::CharacterType type) {
+  for (const Mallow::PrefabPerCharacterType& entry : list)
+    if (entry.characterType == type) return entry.prefab;
+  return nullptr;
+}
+
+}  // namespace
+
+void GameRuleSystem::ReserveArmy() {
+  // Every collected figure of a kind may be in flight or on the field at once: one flight and
+  // one fighter each, made behind the phase change's fade rather than in the fight's frames.
+  for (const auto& [type, count] : getCharaDic) {
+    const auto n = static_cast<std::size_t>(count);
+    gameFunction->Reserve(PrefabOf(gameStat->spawnEffectPrefabs, type), n);
+    gameFunction->Reserve(PrefabOf(gameStat->playerCharacterPrefabs, type), n);
+  }
 }
 
 void GameRuleSystem::SetupAttackUI() {
@@ -93,13 +114,7 @@ void GameRuleSystem::UpdateRelease(float deltaTime) {
 }
 
 void GameRuleSystem::SetupSpawnEffect(Mallow::CharacterType type) {
-  const Mallow::EntityComponent* prefab = nullptr;
-  for (const Mallow::PrefabPerCharacterType& entry : gameStat->spawnEffectPrefabs) {
-    if (entry.characterType == type) {
-      prefab = entry.prefab;
-      break;
-    }
-  }
+  const Mallow::EntityComponent* prefab = PrefabOf(gameStat->spawnEffectPrefabs, type);
   if (!prefab) return;
   Mallow::Entity* entity = gameFunction->onSpawnEntityFromPool(prefab);
   auto* effect = entity ? entity->GetComponent<SpawnEffectComponent>() : nullptr;

@@ -55,6 +55,9 @@ class ComponentChunk {
   virtual void RemoveEntity(Entity& entity) = 0;
   // Drops every record.
   virtual void OnDestroy() = 0;
+  // Makes room for `records` records (and as many free ones), so filing up to that many
+  // allocates nothing.
+  virtual void Reserve(std::size_t records) = 0;
 
   // Every record ever made, active or not, by index; and the free stack (last = next reused).
   virtual int recordCount() const = 0;
@@ -145,6 +148,11 @@ class ComponentChunkOf final : public ComponentChunk {
   void OnDestroy() override {
     records_.clear();
     bannedIndex_.clear();
+  }
+
+  void Reserve(std::size_t records) override {
+    records_.reserve(records);
+    bannedIndex_.reserve(records);
   }
 
   int recordCount() const override { return static_cast<int>(records_.size()); }

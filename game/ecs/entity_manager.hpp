@@ -8,6 +8,7 @@
 #pragma once
 
 #include <memory>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -34,6 +35,9 @@ class EntityManager {
   void RemoveEntity(Entity* entity);
   // Drops every record of every chunk; the store is not used afterwards.
   void OnDestroy();
+  // Makes room in every chunk for all of `entities` to be filed on top of what is filed now, so
+  // that filing them (each once) allocates nothing: for entities made ahead of their use.
+  void ReserveRoomFor(std::span<Entity* const> entities);
 
   // Queries on group type T.
   template <class T>

@@ -40,6 +40,13 @@ class SegmentedArray {
     return *slot;
   }
 
+  // Elements that fit in the segments made so far.
+  std::size_t capacity() const { return kFirst * ((std::size_t{1} << segments_.size()) - 1); }
+  // Makes the segments for `n` elements now, so appending up to `n` allocates nothing.
+  void reserve(std::size_t n) {
+    while (capacity() < n) segments_.push_back(Allocate(segments_.size()));
+  }
+
   // Destroys every element; the segments are kept for reuse.
   void clear() {
     for (std::size_t i = size_; i-- > 0;) At(i).~T();

@@ -1,8 +1,10 @@
-// The stage's two replaceable spawn hooks. The entity pool assigns its own pooled spawn to
-// onSpawnEntityFromPool; callers never know which one runs. Neither announces the entity: the
-// caller raises onSpawnedEntity when the entity is set up.
+// The stage's replaceable spawn hooks. The entity pool assigns its own pooled spawn to
+// onSpawnEntityFromPool (and its reserve to the two reserve hooks); callers never know which one
+// runs. Neither spawn announces the entity: the caller raises onSpawnedEntity when the entity is
+// set up.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 
 namespace engine {
@@ -20,15 +22,33 @@ class GameFunction {
   using SpawnEntity = std::function<Entity*(const EntityComponent* prefab)>;
   using SpawnGameObject = std::function<engine::SceneObject*(const engine::SceneObject* prefab, engine::Transform* parent)>;
 
-  // Installs the two defaults.
+  using ReserveEntities = std::function<void(const EntityComponent* prefab, std::size_t count)>;
+  using MakeReserved = std::function<bool(std::size_t budget)>;
+
+  // Installs the two spawn defaults; the reserve hooks start empty (nothing is kept ahead).
   GameFunction();
 
   SpawnEntity onSpawnEntityFromPool;
   SpawnGameObject onSpawnGameObjectFromPool;
+  // Asks for `count` entities of `prefab` to be ready before they are spawned, so that spawning
+  // them copies nothing. Nothing is made until onMakeReserved runs.
+  ReserveEntities onReserveEntities;
+  // Makes up to `budget` of the entities asked for, inactive; true while some are still to make.
+  MakeReserved onMakeReserved;
+
+  // Asks for a reserve through the hook, when one is installed.
+  void Reserve(const EntityComponent* prefab, std::size_t count) const {
+    if (onReserveEntities) onReserveEntities(prefab, count);
+  }
+  // Runs the hook, when one is installed; false when there is nothing (more) to make.
+  bool MakeReservedEntities(std::size_t budget) const { return onMakeReserved && onMakeReserved(budget); }
 
   // A copy of the template at the root of the active scene, made an entity (ToEntity on the
   // copy's counterpart of `prefab`). Null when there is no active scene to hold the copy.
   static Entity* DefaultSpawnEntity(const EntityComponent* prefab);
+  // The same copy made inactive: nothing of it wakes until its scene object is activated, which
+  // then runs what a fresh copy's creation runs.
+  static Entity* InactiveEntityCopy(const EntityComponent* prefab);
   // A copy of the template under `parent` (at the active scene's root when it is null).
   static engine::SceneObject* DefaultSpawnGameObject(const engine::SceneObject* prefab, engine::Transform* parent);
 };

@@ -1,6 +1,7 @@
 // GameMain: the stage's boot, the transfer to the attack phase, the stage end and the reload.
 #include "game/frame/game_main.hpp"
 
+#include <algorithm>
 #include <chrono>
 
 #include "engine/core/log.hpp"
@@ -45,6 +46,7 @@ GameMain::GameMain(const GameMain& other)
     : engine::Behaviour<GameMain>(other),
       fadeLayer(other.fadeLayer),
       fadePeriod(other.fadePeriod),
+      reservePerFrame(other.reservePerFrame),
       sceneName(other.sceneName),
       attackSceneName(other.attackSceneName),
       gameStat(other.gameStat),
@@ -176,6 +178,7 @@ engine::Routine GameMain::LoadPhase(std::string phaseSceneName) {
   while (load && !load->isDone) co_await engine::NextFrame{};
   SetupAttackPhase();
   StartEnding();
+  StartRoutine(MakeReserve());
   co_await FadeIn();
   FinishedPhaseLoading();
 }
@@ -228,6 +231,12 @@ void GameMain::Reload() { StartRoutine(ReloadCoroutine()); }
 engine::Routine GameMain::ReloadCoroutine() {
   co_await FadeOut();
   engine::Runtime::Current().scenes().LoadScene(sceneName);
+}
+
+engine::Routine GameMain::MakeReserve() {
+  const GameFunction& spawn = *masterSystem->gameFunction();
+  const auto budget = static_cast<std::size_t>(std::max(reservePerFrame, 1));
+  while (spawn.MakeReservedEntities(budget)) co_await engine::NextFrame{};
 }
 
 engine::Routine GameMain::FadeOut() {

@@ -5,7 +5,8 @@
 //                 receiver and the hole announced, the level's copy with its figures made a
 //                 batch per frame and then announced, onGameStarted, fade in, updates on
 //   transfer      on onTransferPhase: fade out, updates off, the two collect systems out of the
-//                 schedule, the attack scene loaded on top, onStartEnding, fade in, updates on
+//                 schedule, the attack scene loaded on top, onStartEnding, fade in (the pool
+//                 makes the army's reserve meanwhile, a few figures a frame), updates on
 //                 with the phase Attack
 //   stage end     on onGameCleared / onGameOvered: coins, the save record, the end panel
 //   reload        on the panel's button: fade out, then the game scene again (a new stage)
@@ -47,6 +48,7 @@ class GameMain : public engine::Behaviour<GameMain> {
   GameMainUpdater* updater = nullptr;          // added at scene start
   FadeLayer* fadeLayer = nullptr;              // authored: the full-screen overlay
   float fadePeriod = 0.3f;                     // authored: seconds of every fade
+  int reservePerFrame = 48;                    // authored: pooled entities made per frame ahead of use
   std::string sceneName = kGameSceneName;      // authored: what a reload loads
   std::string attackSceneName = kAttackSceneName;  // authored: loaded on top for the attack
   GameStat gameStat;                           // authored references, filled further at run time
@@ -68,6 +70,8 @@ class GameMain : public engine::Behaviour<GameMain> {
   engine::Routine Boot();
   engine::Routine LoadPhase(std::string phaseSceneName);
   engine::Routine ReloadCoroutine();
+  // Makes the pool's reserve, `reservePerFrame` a frame, until it is complete.
+  engine::Routine MakeReserve();
 
  protected:
   // A click on an end panel's button: starts another reload routine every time.

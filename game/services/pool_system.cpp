@@ -1,9 +1,12 @@
 // PoolSystem: reuse of free entities per template, copies when all are in use.
 #include "game/services/pool_system.hpp"
 
+#include <algorithm>
+
 #include "engine/scene/scene_object.hpp"
 #include "game/ecs/entity.hpp"
 #include "game/ecs/entity_component.hpp"
+#include "game/ecs/entity_manager.hpp"
 #include "game/events/game_event.hpp"
 #include "game/frame/game_function.hpp"
 
@@ -23,16 +26,12 @@ const EntityComponent* SourceOf(const Entity& entity) {
 void PoolSystem::SetupEvents() {
   gameFunction->onSpawnEntityFromPool = [this](const EntityComponent* prefab) { return OnSpawnEntityFromPool(prefab); };
   Subscribe(gameEvent->onRemovedEntity, [this](Entity* entity) { OnRemovedEntity(entity); });
+  gameFunction->onReserveEntities = [this](const EntityComponent* prefab, std::size_t count) { Reserve(prefab, count); };
+  gameFunction->onMakeReserved = [this](std::size_t budget) { return MakeReserved(budget); };
 }
 
 Entity* PoolSystem::OnSpawnEntityFromPool(const EntityComponent* prefab) {
-  auto found = pool.find(prefab);
-  if (found == pool.end()) {
-    Entity* entity = GameFunction::DefaultSpawnEntity(prefab);
-    if (entity) pool.emplace(prefab, std::vector<Entity*>{entity});
-    return entity;
-  }
-  std::vector<Entity*>& list = found->second;
+  std::vector<Entity*>& list = pool[prefab];
   for (Entity* entity : list) {
     if (!entity->gameObject->activeSelf()) {
       entity->gameObject->SetActive(true);
@@ -40,11 +39,51 @@ Entity* PoolSystem::OnSpawnEntityFromPool(const EntityComponent* prefab) {
     }
   }
   // All in use: copy an instance rather than the template, as the instances are what play.
-  Entity* entity = GameFunction::DefaultSpawnEntity(SourceOf(*list.front()));
+  Entity* entity = GameFunction::DefaultSpawnEntity(list.empty() ? prefab : SourceOf(*list.front()));
   if (entity) list.push_back(entity);
   return entity;
 }
 
 void PoolSystem::OnRemovedEntity(Entity* entity) { entity->gameObject->SetActive(false); }
+
+void PoolSystem::Reserve(const EntityComponent* prefab, std::size_t count) {
+  if (!prefab || count == 0) return;
+  for (auto& [wanted, size] : reserved_) {
+    if (wanted == prefab) {
+      size = std::max(size, count);
+      return;
+    }
+  }
+  reserved_.emplace_back(prefab, count);
+}
+
+bool PoolSystem::MakeReserved(std::size_t budget) {
+  std::size_t done = 0;  // entries complete, from the front
+  for (auto& [prefab, size] : reserved_) {
+    std::vector<Entity*>& list = pool[prefab];
+    while (list.size() < size && budget > 0) {
+      // Like the first copy of a template (OnSpawnEntityFromPool), but inactive, so free.
+      Entity* entity = GameFunction::InactiveEntityCopy(prefab);
+      if (!entity) {  // no scene to hold it: spawning would fail the same way
+        size = list.size();
+        break;
+      }
+      list.push_back(entity);
+      --budget;
+    }
+    if (list.size() < size) break;
+    ++done;
+  }
+  reserved_.erase(reserved_.begin(), reserved_.begin() + static_cast<std::ptrdiff_t>(done));
+  if (!reserved_.empty()) return true;
+  // Complete: the store gets room to file every free entity at once, so spawning them all
+  // allocates nothing there either.
+  std::vector<Entity*> free;
+  for (const auto& [prefab, list] : pool)
+    for (Entity* entity : list)
+      if (!entity->gameObject->activeSelf()) free.push_back(entity);
+  entityManager->ReserveRoomFor(free);
+  return false;
+}
 
 }  // namespace Mallow

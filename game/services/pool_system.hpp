@@ -1,9 +1,13 @@
 // The entity pool: takes over the spawn hook so that every entity spawned from a template is
 // kept and handed out again once it has been removed, and hides the scene object of every
-// removed entity. A kept entity is free while its scene object is inactive.
+// removed entity. A kept entity is free while its scene object is inactive. A reserve asked for
+// ahead (before a phase that spawns many) is made as free entities, a few per call, so that the
+// spawns themselves copy nothing.
 #pragma once
 
+#include <cstddef>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "game/frame/game_system.hpp"
@@ -27,6 +31,15 @@ class PoolSystem : public AGameSystem {
   Entity* OnSpawnEntityFromPool(const EntityComponent* prefab);
   // Deactivates the entity's scene object, which frees it for reuse.
   void OnRemovedEntity(Entity* entity);
+  // Keeps at least `count` entities of `prefab` in its list (the larger of two requests holds).
+  // Nothing is made here: MakeReserved makes them.
+  void Reserve(const EntityComponent* prefab, std::size_t count);
+  // Makes up to `budget` of the reserved entities, inactive copies of their template, in the
+  // order they were asked for; true while some are still to be made.
+  bool MakeReserved(std::size_t budget);
+
+ private:
+  std::vector<std::pair<const EntityComponent*, std::size_t>> reserved_;  // template, list size wanted
 };
 
 }  // namespace Mallow

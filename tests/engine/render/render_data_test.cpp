@@ -46,6 +46,33 @@ TEST(MaterialTest, ColourIsTheColorPropertyAndOthersAreTyped) {
   EXPECT_TRUE(m.isTransparent());
 }
 
+// A set holds a few values in itself and moves to the heap past that: every count on either side
+// of the move, and copies and clears from both, keep every value and find each by id and type.
+TEST(MaterialPropertiesTest, KeepsEveryValueInlineAndPastTheInlineRoom) {
+  for (int count : {1, 4, 5, 9}) {
+    MaterialProperties p;
+    for (int i = 0; i < count; ++i) p.Set(100 + i, PropertyType::Float, Vec4(static_cast<float>(i)));
+    p.Set(100, PropertyType::Color, Vec4(7.0f));  // same id, other type: a value of its own
+    p.Set(100 + count - 1, PropertyType::Float, Vec4(-1.0f));  // overwrites, adds nothing
+    const MaterialProperties copy = p;
+    MaterialProperties assigned;
+    assigned.Set(1, PropertyType::Vector, Vec4(1.0f));
+    assigned = p;
+    for (const MaterialProperties* s : {static_cast<const MaterialProperties*>(&p), &copy, static_cast<const MaterialProperties*>(&assigned)}) {
+      ASSERT_EQ(s->entries().size(), static_cast<std::size_t>(count + 1)) << count;
+      for (int i = 0; i < count - 1; ++i) EXPECT_EQ(s->Find(100 + i, PropertyType::Float)->value, Vec4(static_cast<float>(i)));
+      EXPECT_EQ(s->Find(100 + count - 1, PropertyType::Float)->value, Vec4(-1.0f));
+      EXPECT_EQ(s->Find(100, PropertyType::Color)->value, Vec4(7.0f));
+      EXPECT_FALSE(s->Has(1, PropertyType::Vector));
+    }
+    p.Clear();
+    EXPECT_TRUE(p.empty());
+    p.Set(5, PropertyType::Vector, Vec4(2.0f));
+    ASSERT_EQ(p.entries().size(), 1u);
+    EXPECT_EQ(p.Find(5, PropertyType::Vector)->value, Vec4(2.0f));
+  }
+}
+
 class RendererTest : public ::testing::Test {
  protected:
   void SetUp() override { scene = loop.scenes().CreateScene("S"); }

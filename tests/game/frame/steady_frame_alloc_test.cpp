@@ -1,6 +1,6 @@
 // A whole stage's steady frames allocate nothing of our own: the collect phase while the hole
-// is steered (its opening rebuilt every frame) and the attack phase while the released army
-// marches. The libraries' allocations (Clipper, GLU, Bullet) are counted apart and not judged
+// is steered (its opening rebuilt every frame) and the attack phase while the enemies march and
+// while the army is released, flies and lands. The libraries' allocations (Clipper, GLU, Bullet) are counted apart and not judged
 // here. This program links the allocation counter, which files each allocation by its caller.
 //
 // The physics step is counted apart (Bullet's own allocations inside it are the library's): a
@@ -15,6 +15,7 @@
 #include "engine/ui/text.hpp"
 #include "game/battle/attack_button.hpp"
 #include "game/battle/attack_ui.hpp"
+#include "game/battle/character_component.hpp"
 #include "game/collect/hole_component.hpp"
 #include "game/collect/upgrade_ui.hpp"
 #include "game/events/event_trace.hpp"
@@ -87,14 +88,38 @@ TEST_F(SteadyFrameAllocTest, SteeringAndFightingAllocateNothingOfOurOwn) {
   services.input.Push(PointerEvent::MouseUp(0, anchor));
   Frame();
 
-  // The countdown ends the phase at once; the enemies march on the hole.
+  // The countdown ends the phase at once, with an army of a dozen Minis (as if collected); the
+  // enemies march on the hole.
+  constexpr int kArmy = 12;
+  stat.getCharacterTypes.assign(kArmy, Mallow::CharacterType::Mini);
   stat.holeComponent->collectPeriod = 0.0f;
   ASSERT_TRUE(RunUntil([&] { return stat.currentPhase == Mallow::GamePhase::Attack; }, 3000));
-  ASSERT_TRUE(stat.getCharacterTypes.empty());
   Count(30, [](int) {});  // warm-up
   ASSERT_FALSE(stat.isFinished) << "the enemies are still on their way";
-  const Tally attack = Count(60, [](int) {});
-  EXPECT_EQ(attack.outside.own + attack.physics.own, 0u) << "our allocations in 60 attack frames";
+  const Tally marching = Count(60, [](int) {});
+  EXPECT_EQ(marching.outside.own + marching.physics.own, 0u) << "our allocations in 60 attack frames";
+
+  // The whole army is released: every flight and every fighter that lands is one the pool
+  // made behind the phase change's fade, used for the first time in these frames.
+  AttackButton* mini = nullptr;
+  for (AttackButton* b : stat.attackUI->attackButtons)
+    if (b->characterType == Mallow::CharacterType::Mini) mini = b;
+  ASSERT_NE(mini, nullptr);
+  auto fightersOnTheField = [&] {
+    return main->masterSystem->entityManager()->Check<CharacterComponentGroup>(
+        [](CharacterComponentGroup& g) { return g.data1 && g.data1->isPlayer && !g.data1->isDeath ? 1 : 0; });
+  };
+  ASSERT_EQ(fightersOnTheField(), 0);
+  mini->OnButtonDown();
+  const Tally releasing = Count(90, [](int) {});
+  ASSERT_FALSE(stat.isFinished);
+  EXPECT_EQ(fightersOnTheField(), kArmy) << "every figure left the hole and landed";
+  // What is left is the physics world's: it makes a new body (and its entries in the world's
+  // lists) each time a body enters it, a pooled one too. A copy of a figure costs hundreds.
+  constexpr std::size_t kPerBodyEntry = 16;
+  EXPECT_LE(releasing.outside.own + releasing.physics.own, kPerBodyEntry * kArmy)
+      << "our allocations in 90 frames that release and land the army (" << releasing.outside.own
+      << " outside the physics step, " << releasing.physics.own << " in it)";
 }
 
 }  // namespace

@@ -1,12 +1,16 @@
 // PoolSystem and LifeTimeSystem: reuse of free entities per template, copies of an instance when
 // all are in use, hiding on removal, and lifetimes that restart at every filing.
+#include <algorithm>
+#include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/scene/scene.hpp"
 #include "engine/scene/scene_object.hpp"
 #include "game/ecs/entity.hpp"
 #include "game/ecs/entity_component.hpp"
+#include "game/frame/game_function.hpp"
 #include "game/services/life_time_component.hpp"
 #include "game/services/life_time_system.hpp"
 #include "game/services/pool_system.hpp"
@@ -63,6 +67,46 @@ TEST_F(PoolTest, FirstCopiesTheTemplateThenTheFirstInstanceWhileAllAreInUse) {
   EXPECT_EQ(b->transform->position(), engine::Vec3(5, 0, 0)) << "a copy of the instance, not the template";
   EXPECT_EQ(b->GetComponent<LifeTimeComponent>()->lifetime, 7.0f);
   EXPECT_EQ(pool->pool.at(prefab), (std::vector<Entity*>{a, b}));
+}
+
+// Wakes and enables of every copy of a template, in order.
+struct WakeLog : engine::Behaviour<WakeLog> {
+  std::vector<std::string>* log = nullptr;
+  void Awake() override { log->push_back("Awake " + std::to_string(reinterpret_cast<std::uintptr_t>(this))); }
+  void OnEnable() override { log->push_back("OnEnable " + std::to_string(reinterpret_cast<std::uintptr_t>(this))); }
+};
+
+TEST_F(PoolTest, AReserveIsMadeAheadAsFreeCopiesThatWakeOnlyWhenSpawned) {
+  const EntityComponent* prefab = Template(100.0f);
+  std::vector<std::string> log;
+  templates.back()->AddBehaviour<WakeLog>()->log = &log;
+  Mallow::GameFunction& spawn = *master->gameFunction();
+  spawn.Reserve(prefab, 2);
+  spawn.Reserve(prefab, 3);  // the larger request holds
+  EXPECT_TRUE(pool->pool[prefab].empty()) << "nothing is made by asking";
+  EXPECT_TRUE(spawn.MakeReservedEntities(2)) << "one is still to make";
+  EXPECT_FALSE(spawn.MakeReservedEntities(5));
+  const std::vector<Entity*> reserve = pool->pool[prefab];
+  ASSERT_EQ(reserve.size(), 3u);
+  for (Entity* e : reserve) {
+    EXPECT_EQ(e->gameObject->scene(), scene);
+    EXPECT_FALSE(e->gameObject->activeSelf());
+  }
+  EXPECT_TRUE(log.empty()) << "a reserved copy wakes when it is spawned, as a fresh copy does";
+  EXPECT_EQ(master->entityManager()->GetEntityNumbers<Mallow::LifeTimeGroup>(), 0) << "nor is it filed";
+
+  for (std::size_t i = 0; i < 3; ++i) {
+    Entity* e = Spawn(prefab);
+    EXPECT_EQ(e, reserve[i]) << "the reserve in the order it was made";
+    const auto* w = e->gameObject->GetBehaviour<WakeLog>();
+    const std::string id = std::to_string(reinterpret_cast<std::uintptr_t>(w));
+    EXPECT_EQ(log, (std::vector<std::string>{"Awake " + id, "OnEnable " + id}));
+    log.clear();
+  }
+  Entity* more = Spawn(prefab);
+  EXPECT_EQ(std::find(reserve.begin(), reserve.end(), more), reserve.end()) << "past the reserve, a new copy";
+  EXPECT_EQ(pool->pool[prefab].size(), 4u);
+  EXPECT_FALSE(spawn.MakeReservedEntities(5)) << "nothing left to make";
 }
 
 TEST_F(PoolTest, ARemovedEntityIsHiddenAndHandedOutAgainAsItWas) {
