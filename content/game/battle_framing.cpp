@@ -106,7 +106,7 @@ Vec3 SmoothToward(const Vec3& current, const Vec3& target, Vec3& velocity, float
   return target + (change + temp) * decay;
 }
 
-void BattleFraming::Gather(FramingFit& fit) const {
+void BattleFraming::Gather(FramingFit& fit) {
   const Mallow::GameStat& s = main->gameStat;
   bool players = false;
   int flights = 0;
@@ -130,10 +130,13 @@ void BattleFraming::Gather(FramingFit& fit) const {
     });
   }
   // The hole while figures leave it, and while none of the player's is on the field (the start,
-  // or an army used up): where the next ones come from and what the enemies head for.
+  // or an army used up): where the next ones come from and what the enemies head for. It stays
+  // in view a moment after the last flight, so sending figures in short bursts does not pump the
+  // view in and out.
+  if (flights > 0 || !players) sinceHoleWanted_ = 0.0f;
   const engine::Transform* hole =
       s.holeComponent && s.holeComponent->owner ? s.holeComponent->owner->transform : nullptr;
-  if (hole && (flights > 0 || !players)) {
+  if (hole && sinceHoleWanted_ < holeLinger) {
     const Vec3 h = hole->position();
     const float r = s.holeComponent->radius + kHoleRim;
     fit.Add(Vec3(h.x - r, h.y, h.z - r));
@@ -152,6 +155,8 @@ void BattleFraming::Update() {
   }
   lens.fieldOfView = camera->fieldOfView;
   lens.aspect = camera->Aspect(engine::Screen::width(), engine::Screen::height());
+  if (!framing_) sinceHoleWanted_ = 0.0f;
+  sinceHoleWanted_ += engine::Time::deltaTime;
   // The fight is looked at afresh every few frames: the easing hides the steps of the target,
   // and a crowd of 500 is walked a third as often.
   if (!framing_ || ++sinceFit_ >= fitEvery) {

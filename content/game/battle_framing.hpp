@@ -72,6 +72,7 @@ class BattleFraming : public engine::Behaviour<BattleFraming> {
   FramingLens lens;                   // its fieldOfView and aspect are the main camera's, each frame
   std::array<float, 3> heights{0.8f, 1.2f, 2.0f};  // fighters' heights by kind (Mini, Medium, Big)
   float holeReach = 6.0f;             // room kept right of the hole's rim: the reserve's row waits there
+  float holeLinger = 1.0f;            // seconds the hole stays in view after the last flight
   float minWidth = 6.0f;              // the framed ground is never narrower than this (world units)
   float minDepth = 6.0f;              // nor shallower
   float smoothTime = 0.35f;           // seconds the mount takes to settle on a new framing
@@ -84,10 +85,11 @@ class BattleFraming : public engine::Behaviour<BattleFraming> {
 
  private:
   // Adds what the view must hold now: the fighters, the flights and, while it matters, the hole.
-  void Gather(FramingFit& fit) const;
+  void Gather(FramingFit& fit);
 
   bool framing_ = false;
   int sinceFit_ = 0;
+  float sinceHoleWanted_ = 0.0f;  // seconds since a flight was in the air or no player's figure out
   engine::Vec3 target_{0.0f};
   engine::Vec3 aim_{0.0f}, aimVelocity_{0.0f};  // the eased target and its speed
   engine::Vec3 velocity_{0.0f};                 // the mount's speed

@@ -578,7 +578,8 @@ TEST_F(GameSceneTest, AFigureDropsWhenItsFeetAreOverTheOpeningAndNotWhenItIsTooB
 // In the attack phase the camera rides on its mount, which frames the fight: on every frame of a
 // played battle, at a portrait and a landscape size, each live fighter (its feet and its head) is
 // on the screen, and so is the hole while figures leave it or none of the player's is out; the
-// view moves in small, smoothly changing steps; and at the clash a Mini stands tall enough to read.
+// view moves in small, smoothly changing steps and never shakes back and forth; and at the clash a
+// Mini stands tall enough to read.
 TEST_F(GameSceneTest, TheAttackViewFollowsTheFightWithEveryFighterOnScreen) {
   using Mallow::CharacterType;
   for (const engine::Vec2 size : {engine::Vec2(540.0f, 960.0f), engine::Vec2(960.0f, 540.0f)}) {
@@ -623,13 +624,14 @@ TEST_F(GameSceneTest, TheAttackViewFollowsTheFightWithEveryFighterOnScreen) {
     engine::Vec3 last = camera->transform().position();
     engine::Vec3 lastStep(0.0f);
     float largestStep = 0.0f, largestChange = 0.0f, miniAtClash = 0.0f;
-    int frames = 0, offScreen = 0, holeWanted = 0;
+    int frames = 0, offScreen = 0, holeWanted = 0, reversals = 0;
     for (; frames < 2400 && !s.isFinished; ++frames) {
       Frame();
       if (frames == 60) services_.input.Push(engine::PointerEvent::MouseUp(0, engine::Vec2(r.centerX(), r.centerY())));
       const engine::Vec3 at = camera->transform().position();
       largestStep = std::max(largestStep, glm::length(at - last));
       largestChange = std::max(largestChange, glm::length((at - last) - lastStep));
+      if (glm::dot(at - last, lastStep) < 0.0f && glm::length(at - last) > 0.01f && glm::length(lastStep) > 0.01f) ++reversals;
       lastStep = at - last, last = at;
       bool players = false, enemyNearPlayer = false;
       float nearestEnemy = 1e9f, frontmostPlayer = -1e9f;
@@ -661,7 +663,8 @@ TEST_F(GameSceneTest, TheAttackViewFollowsTheFightWithEveryFighterOnScreen) {
     EXPECT_TRUE(s.isFinished) << "the battle came to an end in " << frames << " frames";
     EXPECT_EQ(offScreen, 0) << "fighter views off the screen";
     EXPECT_LT(largestStep, 0.8f) << "no jump";
-    EXPECT_LT(largestChange, 0.06f) << "no shake";
+    EXPECT_LT(largestChange, 0.1f) << "the view's speed builds up and dies down over frames";
+    EXPECT_EQ(reversals, 0) << "no shake: the view never turns back on itself from one frame to the next";
     EXPECT_GT(miniAtClash, w < h ? 35.0f : 20.0f) << "a Mini at the clash, in pixels";
   }
 }
