@@ -16,8 +16,8 @@
 #include "game/collect/upgrade_button.hpp"
 #include "game/collect/upgrade_ui.hpp"
 #include "game/ecs/entity_component.hpp"
-#include "game/frame/fade_layer.hpp"
-#include "game/frame/game_main.hpp"
+#include "game/fade/fade_layer.hpp"
+#include "game/main/game_main.hpp"
 #include "game/frame/level.hpp"
 #include "game/frame/panels.hpp"
 

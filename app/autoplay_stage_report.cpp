@@ -8,7 +8,7 @@
 
 #include "engine/player/player.hpp"
 #include "engine/scene/scene_object.hpp"
-#include "game/frame/game_main.hpp"
+#include "game/main/game_main.hpp"
 #include "game/frame/level.hpp"
 #include "game/frame/panels.hpp"
 #include "game/frame/singleton.hpp"

@@ -10,7 +10,7 @@
 #include "engine/scene/scene_object.hpp"
 #include "game/collect/hole_component.hpp"
 #include "game/collect/hole_control_system.hpp"
-#include "game/frame/game_main.hpp"
+#include "game/main/game_main.hpp"
 
 namespace sinkhole_app {
 

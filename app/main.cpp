@@ -28,7 +28,7 @@
 #include "engine/storage/resources.hpp"
 #include "game/ads/desktop_ad_services.hpp"
 #include "game/ads/install_ad_manager.hpp"
-#include "game/frame/event_trace_writer.hpp"
+#include "game/main/event_trace_writer.hpp"
 
 namespace {
 

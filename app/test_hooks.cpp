@@ -13,7 +13,7 @@
 #include "engine/scene/scene.hpp"
 #include "engine/scene/scene_object.hpp"
 #include "engine/storage/resources.hpp"
-#include "game/frame/game_main.hpp"
+#include "game/main/game_main.hpp"
 #include "game/frame/master_system.hpp"
 
 namespace sinkhole_app {

@@ -18,7 +18,7 @@
 #include "engine/ui/button.hpp"
 #include "game/collect/hole_component.hpp"
 #include "game/collect/upgrade_ui.hpp"
-#include "game/frame/game_main.hpp"
+#include "game/main/game_main.hpp"
 #include "game/frame/master_system.hpp"
 #include "game/frame/singleton.hpp"
 #include "bench/alloc_report.hpp"

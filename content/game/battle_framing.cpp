@@ -13,7 +13,7 @@
 #include "game/collect/hole_component.hpp"
 #include "game/ecs/entity.hpp"
 #include "game/ecs/entity_manager.hpp"
-#include "game/frame/game_main.hpp"
+#include "game/main/game_main.hpp"
 #include "game/frame/master_system.hpp"
 
 namespace content::game {

@@ -12,7 +12,7 @@
 #include "engine/ui/text.hpp"
 #include "game/battle/attack_button.hpp"
 #include "game/battle/attack_ui.hpp"
-#include "game/frame/game_main.hpp"
+#include "game/main/game_main.hpp"
 
 namespace content::game {
 

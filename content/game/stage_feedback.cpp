@@ -22,7 +22,7 @@
 #include "game/collect/hole_component.hpp"
 #include "game/ecs/entity.hpp"
 #include "game/events/game_event.hpp"
-#include "game/frame/game_main.hpp"
+#include "game/main/game_main.hpp"
 #include "game/frame/master_system.hpp"
 
 namespace content::game {

@@ -18,7 +18,7 @@
 #include "game/collect/hole_component.hpp"
 #include "game/collect/upgrade_button.hpp"
 #include "game/collect/upgrade_ui.hpp"
-#include "game/frame/fade_layer.hpp"
+#include "game/fade/fade_layer.hpp"
 #include "game/frame/panels.hpp"
 
 namespace content::game {

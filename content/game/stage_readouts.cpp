@@ -14,7 +14,7 @@
 #include "engine/ui/text.hpp"
 #include "game/collect/hole_component.hpp"
 #include "game/ecs/entity_component.hpp"
-#include "game/frame/game_main.hpp"
+#include "game/main/game_main.hpp"
 #include "game/frame/level.hpp"
 #include "game/frame/singleton.hpp"
 

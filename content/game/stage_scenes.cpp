@@ -15,7 +15,7 @@
 #include "engine/scene/runtime.hpp"
 #include "engine/scene/scene.hpp"
 #include "engine/scene/scene_manager.hpp"
-#include "game/frame/game_main.hpp"
+#include "game/main/game_main.hpp"
 
 namespace content::game {
 

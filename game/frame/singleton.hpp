@@ -13,7 +13,7 @@
 
 #include "engine/scene/routine.hpp"
 #include "game/frame/resources_data.hpp"
-#include "game/frame/save_data.hpp"
+#include "game/save/save_data.hpp"
 
 namespace Mallow {
 

@@ -1,5 +1,5 @@
 // The stage fixture: services, scenes, the event record, the Singleton reset between tests.
-#include "tests/game/frame/stage_run.hpp"
+#include "tests/game/main/stage_run.hpp"
 
 
 #include "content/game/game_data.hpp"
@@ -11,7 +11,7 @@
 #include "game/frame/singleton.hpp"
 #include "game/services/multi_platform_touch_utils.hpp"
 
-namespace sinkhole::test::frame {
+namespace sinkhole::test::main {
 
 void Recorder::OnEventRaised(std::string_view name, std::span<const Mallow::TraceArg> args) {
   Raise r{std::string(name), engine::Time::frameCount,
@@ -110,4 +110,4 @@ void StageRun::StoreRecord(const std::string& json) { ASSERT_TRUE(store.SetStrin
 
 std::string StageRun::StoredRecord() { return store.GetString("GameSave", ""); }
 
-}  // namespace sinkhole::test::frame
+}  // namespace sinkhole::test::main

@@ -1,5 +1,5 @@
 // SaveData's JSON form, and loading it from the store without ever losing an unreadable save.
-#include "game/frame/save_data.hpp"
+#include "game/save/save_data.hpp"
 
 #include <algorithm>
 

@@ -17,12 +17,12 @@
 #include "engine/storage/key_value_store.hpp"
 #include "engine/storage/resources.hpp"
 #include "game/events/event_trace.hpp"
-#include "game/frame/game_main.hpp"
+#include "game/main/game_main.hpp"
 #include "game/frame/master_system.hpp"
 #include "tests/support/headless_services.hpp"
 #include "tests/support/temp_dir.hpp"
 
-namespace sinkhole::test::frame {
+namespace sinkhole::test::main {
 
 // Every raise: its name, the frame, and its first argument's text (an enum's name).
 struct Raise {
@@ -82,4 +82,4 @@ class StageRun : public ::testing::Test {
   Recorder recorder;
 };
 
-}  // namespace sinkhole::test::frame
+}  // namespace sinkhole::test::main

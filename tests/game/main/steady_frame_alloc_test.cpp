@@ -19,12 +19,12 @@
 #include "game/collect/hole_component.hpp"
 #include "game/collect/upgrade_ui.hpp"
 #include "game/events/event_trace.hpp"
-#include "tests/game/frame/stage_run.hpp"
+#include "tests/game/main/stage_run.hpp"
 #include "tests/support/alloc_counter.hpp"
 
 namespace {
 
-using namespace sinkhole::test::frame;
+using namespace sinkhole::test::main;
 
 using engine::PointerEvent;
 using engine::Vec2;

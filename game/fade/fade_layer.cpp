@@ -1,5 +1,5 @@
 // FadeLayer: the overlay's cover and its two linear fades.
-#include "game/frame/fade_layer.hpp"
+#include "game/fade/fade_layer.hpp"
 
 #include "engine/core/math.hpp"
 #include "engine/core/time.hpp"

@@ -16,7 +16,7 @@
 #include "game/collect/fall_item_system.hpp"
 #include "game/collect/hole_control_system.hpp"
 #include "game/collect/upgrade_system.hpp"
-#include "game/frame/game_systems.hpp"
+#include "game/main/game_systems.hpp"
 #include "game/services/haptics_system.hpp"
 #include "game/services/life_time_system.hpp"
 #include "game/services/pool_system.hpp"

@@ -17,18 +17,18 @@
 #include "game/collect/fall_item_movement_system.hpp"
 #include "game/collect/fall_item_system.hpp"
 #include "game/ecs/entity_component.hpp"
-#include "game/frame/fade_layer.hpp"
+#include "game/fade/fade_layer.hpp"
 #include "game/frame/level.hpp"
 #include "game/frame/panels.hpp"
-#include "game/frame/save_data.hpp"
+#include "game/save/save_data.hpp"
 #include "game/frame/singleton.hpp"
 #include "tests/support/log_lines.hpp"
 #include "tests/support/page_damage.hpp"
-#include "tests/game/frame/stage_run.hpp"
+#include "tests/game/main/stage_run.hpp"
 
 namespace {
 
-using namespace sinkhole::test::frame;
+using namespace sinkhole::test::main;
 
 using Mallow::GameMain;
 using Mallow::GamePhase;

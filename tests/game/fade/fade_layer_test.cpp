@@ -7,7 +7,7 @@
 #include "engine/scene/frame_loop.hpp"
 #include "engine/scene/scene_object.hpp"
 #include "engine/ui/canvas_group.hpp"
-#include "game/frame/fade_layer.hpp"
+#include "game/fade/fade_layer.hpp"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // SaveData: the exact stored text, reading by member name, and loading from the store without
 // losing a save that cannot be read.
-#include "game/frame/save_data.hpp"
+#include "game/save/save_data.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // EventTraceWriter: one JSON object per line, written as each event is raised.
-#include "game/frame/event_trace_writer.hpp"
+#include "game/main/event_trace_writer.hpp"
 
 #include <charconv>
 #include <cstdlib>

@@ -1,5 +1,5 @@
 // GameMain: the stage's boot, the transfer to the attack phase, the stage end and the reload.
-#include "game/frame/game_main.hpp"
+#include "game/main/game_main.hpp"
 
 #include <algorithm>
 #include <chrono>
@@ -20,8 +20,8 @@
 #include "game/collect/hole_component.hpp"
 #include "game/collect/upgrade_ui.hpp"
 #include "game/ecs/entity_component.hpp"
-#include "game/frame/fade_layer.hpp"
-#include "game/frame/game_systems.hpp"
+#include "game/fade/fade_layer.hpp"
+#include "game/main/game_systems.hpp"
 #include "game/frame/level.hpp"
 #include "game/frame/master_system.hpp"
 #include "game/frame/panels.hpp"

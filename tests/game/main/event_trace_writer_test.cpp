@@ -12,7 +12,7 @@
 #include "engine/scene/scene_object.hpp"
 #include "game/ecs/ecs_definition.hpp"
 #include "game/ecs/entity_component.hpp"
-#include "game/frame/event_trace_writer.hpp"
+#include "game/main/event_trace_writer.hpp"
 #include "game/events/game_event.hpp"
 
 namespace {

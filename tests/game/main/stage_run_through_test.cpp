@@ -15,11 +15,11 @@
 #include "game/collect/upgrade_ui.hpp"
 #include "game/frame/panels.hpp"
 #include "game/frame/singleton.hpp"
-#include "tests/game/frame/stage_run.hpp"
+#include "tests/game/main/stage_run.hpp"
 
 namespace {
 
-using namespace sinkhole::test::frame;
+using namespace sinkhole::test::main;
 
 using engine::PointerEvent;
 using engine::Vec2;

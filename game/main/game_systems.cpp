@@ -1,5 +1,5 @@
 // The game's system list.
-#include "game/frame/game_systems.hpp"
+#include "game/main/game_systems.hpp"
 
 #include "game/battle/character_movement_system.hpp"
 #include "game/battle/character_system.hpp"
