@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 
 #include "content/game/battle_framing.hpp"
 #include "content/game/game_data.hpp"
@@ -48,6 +49,9 @@
 namespace {
 
 using namespace content::game;
+
+// The save record of a first start: stage 1, no upgrades, no coins.
+constexpr const char* kFreshSave = R"({"stageLevel":0,"scaleLevel":0,"timerLevel":0,"pointLevel":0,"coin":0})";
 
 class GameSceneTest : public ::testing::Test {
  protected:
@@ -95,6 +99,24 @@ class GameSceneTest : public ::testing::Test {
     engine::SceneObject* o = loop_.scenes().Find(path);
     EXPECT_NE(o, nullptr) << path;
     return o ? o->GetBehaviour<engine::RectTransform>()->pixelRect() : engine::Rect{};
+  }
+  // Frames until `done` holds (true) or `limit` frames ran (false).
+  bool RunUntil(const std::function<bool()>& done, int limit) {
+    for (int i = 0; i < limit && !done(); ++i) Frame();
+    return done();
+  }
+  // Starts the stage from the upgrade panel and drags the hole a little down, so that a figure
+  // just below its start drops in; true once something was collected (within two seconds).
+  bool StartAndCollect(Mallow::GameStat& s) {
+    Click(s.upgradeUI->startButton);
+    const engine::Vec2 anchor(270.0f, 500.0f);
+    services_.input.Push(engine::PointerEvent::MouseMove(anchor));
+    services_.input.Push(engine::PointerEvent::MouseDown(0, anchor));
+    Frame();
+    services_.input.Push(engine::PointerEvent::MouseMove(anchor + engine::Vec2(0.0f, -40.0f)));
+    Frame();
+    services_.input.Push(engine::PointerEvent::MouseUp(0, anchor));
+    return RunUntil([&] { return !s.getCharacterTypes.empty(); }, 120);
   }
   void Click(engine::Button* b) {
     const engine::Rect r = b->sceneObject()->GetBehaviour<engine::RectTransform>()->pixelRect();
@@ -393,8 +415,7 @@ TEST_F(GameSceneTest, EachPhaseHintShowsUntilItIsUsedOnce) {
     engine::SceneObject* o = loop_.scenes().Find(path);
     return o && o->activeInHierarchy();
   };
-  const std::string save = R"({"stageLevel":0,"scaleLevel":0,"timerLevel":0,"pointLevel":0,"coin":0})";
-  Mallow::GameMain* main = BootWith({{Mallow::CharacterType::Mini, 0.0f, -0.3f}}, save);
+  Mallow::GameMain* main = BootWith({{Mallow::CharacterType::Mini, 0.0f, -0.3f}}, kFreshSave);
   ASSERT_NE(main, nullptr);
   Mallow::GameStat& s = main->gameStat;
   Frame();
@@ -411,17 +432,12 @@ TEST_F(GameSceneTest, EachPhaseHintShowsUntilItIsUsedOnce) {
   Frame();
   EXPECT_FALSE(shown("Canvas/GamePlay/DragHint/Text"));
   EXPECT_EQ(store_.GetString(PhaseHints::kStoreKey, ""), "drag");
-  bool attackShown = false;
-  for (int i = 0; i < 400 && !attackShown; ++i) {
-    Frame();
-    attackShown = s.attackUI->sceneObject()->activeInHierarchy();
-  }
-  ASSERT_TRUE(attackShown);
+  ASSERT_TRUE(RunUntil([&] { return s.attackUI->sceneObject()->activeInHierarchy(); }, 400));
   Frame();
   EXPECT_TRUE(shown("Canvas/GamePlay/HoldHint/Text"));
 
   // The next stage: the drag hint is not shown again.
-  main = BootWith({{Mallow::CharacterType::Mini, 0.0f, -0.3f}}, save);
+  main = BootWith({{Mallow::CharacterType::Mini, 0.0f, -0.3f}}, kFreshSave);
   ASSERT_NE(main, nullptr);
   Click(main->gameStat.upgradeUI->startButton);
   Frame();
@@ -430,20 +446,10 @@ TEST_F(GameSceneTest, EachPhaseHintShowsUntilItIsUsedOnce) {
 
 // The "+" labels of the last figures are gone from the screen when the attack scene shows.
 TEST_F(GameSceneTest, CollectLabelsAreGoneWhenTheAttackSceneStarts) {
-  Mallow::GameMain* main = BootWith({{Mallow::CharacterType::Mini, 0.0f, -0.3f}},
-                                    R"({"stageLevel":0,"scaleLevel":0,"timerLevel":0,"pointLevel":0,"coin":0})");
+  Mallow::GameMain* main = BootWith({{Mallow::CharacterType::Mini, 0.0f, -0.3f}}, kFreshSave);
   ASSERT_NE(main, nullptr);
   Mallow::GameStat& s = main->gameStat;
-  Click(s.upgradeUI->startButton);
-  const engine::Vec2 anchor(270.0f, 500.0f);
-  services_.input.Push(engine::PointerEvent::MouseMove(anchor));
-  services_.input.Push(engine::PointerEvent::MouseDown(0, anchor));
-  Frame();
-  services_.input.Push(engine::PointerEvent::MouseMove(anchor + engine::Vec2(0.0f, -40.0f)));
-  Frame();
-  services_.input.Push(engine::PointerEvent::MouseUp(0, anchor));
-  for (int i = 0; i < 120 && s.getCharacterTypes.empty(); ++i) Frame();
-  ASSERT_FALSE(s.getCharacterTypes.empty()) << "the only figure fell in";
+  ASSERT_TRUE(StartAndCollect(s)) << "the only figure fell in";
   const auto shownLabels = [&] {
     int shown = 0;
     for (engine::Text* t : s.gamePlayUI->sceneObject()->GetBehavioursInChildren<engine::Text>())
@@ -451,12 +457,7 @@ TEST_F(GameSceneTest, CollectLabelsAreGoneWhenTheAttackSceneStarts) {
     return shown;
   };
   EXPECT_GT(shownLabels(), 0) << "the label rises over the hole";
-  bool attackShown = false;
-  for (int i = 0; i < 300 && !attackShown; ++i) {
-    Frame();
-    attackShown = s.attackUI->sceneObject()->activeInHierarchy();
-  }
-  ASSERT_TRUE(attackShown);
+  ASSERT_TRUE(RunUntil([&] { return s.attackUI->sceneObject()->activeInHierarchy(); }, 300));
   // The panel shows at the end of the frame that set the attack phase up, under the opaque
   // fade; from the first frame of the fade-in on, no label is left.
   Frame();
@@ -466,29 +467,14 @@ TEST_F(GameSceneTest, CollectLabelsAreGoneWhenTheAttackSceneStarts) {
 // In the attack phase the figures waiting to be sent stand in a row by the hole, one icon per
 // figure of each kind's reserve, and the row empties as the button sends them; none in collect.
 TEST_F(GameSceneTest, TheReserveWaitsInARowByTheHoleUntilItIsSent) {
-  Mallow::GameMain* main = BootWith({{Mallow::CharacterType::Mini, 0.0f, -0.3f}},
-                                    R"({"stageLevel":0,"scaleLevel":0,"timerLevel":0,"pointLevel":0,"coin":0})");
+  Mallow::GameMain* main = BootWith({{Mallow::CharacterType::Mini, 0.0f, -0.3f}}, kFreshSave);
   ASSERT_NE(main, nullptr);
   Mallow::GameStat& s = main->gameStat;
   auto* feedback = main->sceneObject()->GetBehaviour<StageFeedback>();
   ASSERT_NE(feedback, nullptr);
-  Click(s.upgradeUI->startButton);
-  const engine::Vec2 anchor(270.0f, 500.0f);
-  services_.input.Push(engine::PointerEvent::MouseMove(anchor));
-  services_.input.Push(engine::PointerEvent::MouseDown(0, anchor));
-  Frame();
-  services_.input.Push(engine::PointerEvent::MouseMove(anchor + engine::Vec2(0.0f, -40.0f)));
-  Frame();
-  services_.input.Push(engine::PointerEvent::MouseUp(0, anchor));
-  for (int i = 0; i < 120 && s.getCharacterTypes.empty(); ++i) Frame();
-  ASSERT_FALSE(s.getCharacterTypes.empty()) << "the only figure fell in";
+  ASSERT_TRUE(StartAndCollect(s)) << "the only figure fell in";
   for (int k = 0; k < 3; ++k) EXPECT_EQ(feedback->queued(k), 0) << "no queue while collecting";
-  bool attackShown = false;
-  for (int i = 0; i < 400 && !attackShown; ++i) {
-    Frame();
-    attackShown = s.attackUI->sceneObject()->activeInHierarchy();
-  }
-  ASSERT_TRUE(attackShown);
+  ASSERT_TRUE(RunUntil([&] { return s.attackUI->sceneObject()->activeInHierarchy(); }, 400));
   for (int i = 0; i < 300 && s.currentPhase != Mallow::GamePhase::Attack; ++i) Frame();
   ASSERT_EQ(s.currentPhase, Mallow::GamePhase::Attack);
   Frame();

@@ -25,7 +25,7 @@ using namespace engine;
 class DriversTest : public ::testing::Test {
  protected:
   // A new player (the last one closed first).
-  void Open(bool windowed, bool pictures = true, int w = 64, int h = 96) {
+  void Open(bool windowed, bool pictures = true, int w = 64, int h = 96, bool headlessAudio = false) {
     player.reset();
     times.clear();
     player = std::make_unique<Player>();
@@ -34,6 +34,7 @@ class DriversTest : public ::testing::Test {
     s.pictures = pictures;
     s.width = w;
     s.height = h;
+    s.headlessAudio = headlessAudio;
     std::string error;
     ASSERT_TRUE(player->Open(s, &error)) << error;
     player->loop().AddHook(FrameStage::Input, [this](float dt) { times.push_back(dt); });
@@ -200,14 +201,7 @@ TEST_F(DriversTest, HeadlessRunsFixedFramesWithoutAWindow) {
 // device opens only when asked. The service is there either way (sources keep time without it).
 TEST_F(DriversTest, HeadlessOpensTheAudioDeviceOnlyWhenAsked) {
   for (const bool asked : {false, true}) {
-    player.reset();
-    player = std::make_unique<Player>();
-    PlayerSettings s;
-    s.windowed = false;
-    s.pictures = false;
-    s.headlessAudio = asked;
-    std::string error;
-    ASSERT_TRUE(player->Open(s, &error)) << error;
+    Open(false, false, 64, 96, asked);
     ASSERT_NE(player->audio(), nullptr);
     EXPECT_EQ(player->audio()->deviceOpen(), asked) << "asked: " << asked;
   }
