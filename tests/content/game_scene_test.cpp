@@ -100,6 +100,16 @@ class GameSceneTest : public ::testing::Test {
     EXPECT_NE(o, nullptr) << path;
     return o ? o->GetBehaviour<engine::RectTransform>()->pixelRect() : engine::Rect{};
   }
+  // A finger pressed at `from` and moved by `by` in the next frame, held there for `frames`
+  // frames and lifted (the release is seen in the frame after).
+  void Drag(engine::Vec2 from, engine::Vec2 by, int frames) {
+    services_.input.Push(engine::PointerEvent::MouseMove(from));
+    services_.input.Push(engine::PointerEvent::MouseDown(0, from));
+    Frame();
+    services_.input.Push(engine::PointerEvent::MouseMove(from + by));
+    for (int i = 0; i < frames; ++i) Frame();
+    services_.input.Push(engine::PointerEvent::MouseUp(0, from));
+  }
   // Frames until `done` holds (true) or `limit` frames ran (false).
   bool RunUntil(const std::function<bool()>& done, int limit) {
     for (int i = 0; i < limit && !done(); ++i) Frame();
@@ -109,13 +119,7 @@ class GameSceneTest : public ::testing::Test {
   // just below its start drops in; true once something was collected (within two seconds).
   bool StartAndCollect(Mallow::GameStat& s) {
     Click(s.upgradeUI->startButton);
-    const engine::Vec2 anchor(270.0f, 500.0f);
-    services_.input.Push(engine::PointerEvent::MouseMove(anchor));
-    services_.input.Push(engine::PointerEvent::MouseDown(0, anchor));
-    Frame();
-    services_.input.Push(engine::PointerEvent::MouseMove(anchor + engine::Vec2(0.0f, -40.0f)));
-    Frame();
-    services_.input.Push(engine::PointerEvent::MouseUp(0, anchor));
+    Drag(engine::Vec2(270.0f, 500.0f), engine::Vec2(0.0f, -40.0f), 1);
     return RunUntil([&] { return !s.getCharacterTypes.empty(); }, 120);
   }
   void Click(engine::Button* b) {
@@ -388,16 +392,7 @@ TEST_F(GameSceneTest, SoundEffectsPlayAtTheGamesMomentsUnlessMuted) {
     Click(s.upgradeUI->upgradeButtons[1]->button);  // TIME
     EXPECT_EQ(feedback->played(Sound::Purchase), muted ? 0 : 1);
     EXPECT_EQ(source->isPlaying(), !muted);
-    Click(s.upgradeUI->startButton);
-    const engine::Vec2 anchor(270.0f, 500.0f);
-    services_.input.Push(engine::PointerEvent::MouseMove(anchor));
-    services_.input.Push(engine::PointerEvent::MouseDown(0, anchor));
-    Frame();
-    services_.input.Push(engine::PointerEvent::MouseMove(anchor + engine::Vec2(0.0f, -40.0f)));
-    Frame();
-    services_.input.Push(engine::PointerEvent::MouseUp(0, anchor));
-    for (int i = 0; i < 120 && s.getCharacterTypes.empty(); ++i) Frame();
-    ASSERT_FALSE(s.getCharacterTypes.empty());
+    ASSERT_TRUE(StartAndCollect(s));
     EXPECT_EQ(feedback->played(Sound::Swallow), muted ? 0 : 1);
   }
   StageFeedback::SetMuted(false);
@@ -422,13 +417,7 @@ TEST_F(GameSceneTest, EachPhaseHintShowsUntilItIsUsedOnce) {
   EXPECT_FALSE(shown("Canvas/GamePlay/DragHint/Text")) << "not over the upgrade panel";
   Click(s.upgradeUI->startButton);
   EXPECT_TRUE(shown("Canvas/GamePlay/DragHint/Text"));
-  const engine::Vec2 anchor(270.0f, 500.0f);
-  services_.input.Push(engine::PointerEvent::MouseMove(anchor));
-  services_.input.Push(engine::PointerEvent::MouseDown(0, anchor));
-  Frame();
-  services_.input.Push(engine::PointerEvent::MouseMove(anchor + engine::Vec2(0.0f, -40.0f)));
-  for (int i = 0; i < 6; ++i) Frame();
-  services_.input.Push(engine::PointerEvent::MouseUp(0, anchor));
+  Drag(engine::Vec2(270.0f, 500.0f), engine::Vec2(0.0f, -40.0f), 6);
   Frame();
   EXPECT_FALSE(shown("Canvas/GamePlay/DragHint/Text"));
   EXPECT_EQ(store_.GetString(PhaseHints::kStoreKey, ""), "drag");
