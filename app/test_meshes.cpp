@@ -49,21 +49,21 @@ std::shared_ptr<Mesh> MakeCapsule(float radius, float height, int segments, int 
   };
   std::vector<Row> rows;
   for (int i = 0; i <= rings; ++i) {
-    const float a = (engine::kPi * 0.5f) * (1.0f - static_cast<float>(i) / rings);  // 90 deg -> 0
+    const float a = (engine::kPi * 0.5f) * (1.0f - static_cast<float>(i) / static_cast<float>(rings));  // 90 deg -> 0
     rows.push_back({half + radius * std::sin(a), radius * std::cos(a), std::sin(a), std::cos(a)});
   }
   for (int i = 0; i <= rings; ++i) {
-    const float a = -(engine::kPi * 0.5f) * static_cast<float>(i) / rings;  // 0 -> -90 deg
+    const float a = -(engine::kPi * 0.5f) * static_cast<float>(i) / static_cast<float>(rings);  // 0 -> -90 deg
     rows.push_back({-half + radius * std::sin(a), radius * std::cos(a), std::sin(a), std::cos(a)});
   }
   const int cols = segments + 1;
   for (const Row& row : rows) {
     for (int s = 0; s < cols; ++s) {
-      const float t = 2.0f * engine::kPi * static_cast<float>(s) / segments;
+      const float t = 2.0f * engine::kPi * static_cast<float>(s) / static_cast<float>(segments);
       const float c = std::cos(t), sn = std::sin(t);
       m->vertices.emplace_back(row.r * c, row.y, row.r * sn);
       m->normals.emplace_back(row.nr * c, row.ny, row.nr * sn);
-      m->uv.emplace_back(static_cast<float>(s) / segments, 0.5f + row.y / std::max(height, 1e-6f));
+      m->uv.emplace_back(static_cast<float>(s) / static_cast<float>(segments), 0.5f + row.y / std::max(height, 1e-6f));
     }
   }
   for (std::size_t r = 0; r + 1 < rows.size(); ++r) {

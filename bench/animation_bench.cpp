@@ -40,9 +40,9 @@ std::shared_ptr<AnimationClip> Clip(const std::string& name, float amplitude) {
   for (int b = 0; b < kBones; ++b) {
     const std::string path = BonePath(figure.transform(), *bones[static_cast<std::size_t>(b)]);
     for (int k = 0; k <= 10; ++k) {
-      const float t = k / 10.0f;
-      clip->AddRotationKey(path, t, glm::angleAxis(amplitude * std::sin(6.28f * t + b), Vec3(1, 0, 0)));
-      clip->AddPositionKey(path, t, Vec3(0, 0.2f + 0.01f * k, 0));
+      const float t = static_cast<float>(k) / 10.0f;
+      clip->AddRotationKey(path, t, glm::angleAxis(amplitude * std::sin(6.28f * t + static_cast<float>(b)), Vec3(1, 0, 0)));
+      clip->AddPositionKey(path, t, Vec3(0, 0.2f + 0.01f * static_cast<float>(k), 0));
     }
   }
   return clip;
@@ -93,7 +93,8 @@ void BM_BakeMesh(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
   for (int v = 0; v < n; ++v) {
     const int b = v % kBones;
-    mesh->vertices.push_back(Vec3(0.1f * (v % 7), 0.2f * b, 0.05f * (v % 3)));
+    mesh->vertices.push_back(
+        Vec3(0.1f * static_cast<float>(v % 7), 0.2f * static_cast<float>(b), 0.05f * static_cast<float>(v % 3)));
     mesh->normals.push_back(Vec3(0, 0, 1));
     mesh->tangents.push_back(Vec4(1, 0, 0, 1));
     mesh->boneIndices.push_back({b, (b + 1) % kBones, 0, 0});

@@ -37,7 +37,7 @@ void BuildUi(Scene& scene) {
   canvas->AddBehaviour<Canvas>();
   for (int i = 0; i < 20; ++i) {
     SceneObject* row = canvas->AddChild("Row");
-    row->AddBehaviour<RectTransform>()->SetLayout({0, 0}, {1, 0}, {40, 40.0f + i * 90}, {-40, 120.0f + i * 90});
+    row->AddBehaviour<RectTransform>()->SetLayout({0, 0}, {1, 0}, {40, 40.0f + static_cast<float>(i * 90)}, {-40, 120.0f + static_cast<float>(i * 90)});
     SceneObject* button = row->AddChild("Button");
     button->AddBehaviour<RectTransform>()->SetLayout({0, 0}, {0.5f, 1}, {0, 0}, {0, 0});
     button->AddBehaviour<Image>(Vec4(0.9f, 0.5f, 0.1f, 1))->cornerRadius = 20;

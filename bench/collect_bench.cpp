@@ -21,7 +21,7 @@ std::unique_ptr<Stage> SteeredStage() {
   auto stage = std::make_unique<Stage>();
   for (int i = 0; i < 30; ++i)
     for (int j = 0; j < 10; ++j)
-      stage->AddFigure(Mallow::CharacterType::Mini, Vec2(-10.15f + 0.7f * i, -8.5f + 0.7f * j));
+      stage->AddFigure(Mallow::CharacterType::Mini, Vec2(-10.15f + 0.7f * static_cast<float>(i), -8.5f + 0.7f * static_cast<float>(j)));
   stage->holeData.defaultTimer = 1e6f;  // no time-out while measuring
   stage->BootAndStart(Stage::GameSystems());
   stage->hole->transform().SetPosition(Vec3(0.0f, 0.0f, 5.0f));

@@ -78,7 +78,10 @@ std::shared_ptr<const engine::AudioClip> Build(Sound s) {
       AddNote(w, 0.0f, 0.14f, 620.0f, 180.0f, 0.5f, 14.0f);
       return Make("swallow", w);
     case Sound::SizeUp:  // three rising notes
-      for (int i = 0; i < 3; ++i) AddNote(w, 0.07f * i, 0.16f, 523.3f * std::pow(1.26f, i), 523.3f * std::pow(1.26f, i), 0.35f, 9.0f);
+      for (int i = 0; i < 3; ++i) {
+        const auto pitch = static_cast<float>(523.3f * std::pow(1.26f, i));  // pow(float, int) is a double
+        AddNote(w, 0.07f * static_cast<float>(i), 0.16f, pitch, pitch, 0.35f, 9.0f);
+      }
       return Make("sizeup", w);
     case Sound::Purchase:  // a bright two-tone ding
       AddNote(w, 0.0f, 0.22f, 1318.5f, 1318.5f, 0.3f, 12.0f);
@@ -92,10 +95,10 @@ std::shared_ptr<const engine::AudioClip> Build(Sound s) {
       AddNote(w, 0.0f, 0.06f, 160.0f, 90.0f, 0.4f, 40.0f);
       return Make("hit", w);
     case Sound::Clear:  // a major arpeggio up
-      for (int i = 0; i < 4; ++i) AddNote(w, 0.1f * i, 0.3f, 523.3f * std::pow(2.0f, (i == 1 ? 4 : i == 2 ? 7 : i == 3 ? 12 : 0) / 12.0f), 523.3f * std::pow(2.0f, (i == 1 ? 4 : i == 2 ? 7 : i == 3 ? 12 : 0) / 12.0f), 0.3f, 5.0f);
+      for (int i = 0; i < 4; ++i) AddNote(w, 0.1f * static_cast<float>(i), 0.3f, 523.3f * std::pow(2.0f, (i == 1 ? 4 : i == 2 ? 7 : i == 3 ? 12 : 0) / 12.0f), 523.3f * std::pow(2.0f, (i == 1 ? 4 : i == 2 ? 7 : i == 3 ? 12 : 0) / 12.0f), 0.3f, 5.0f);
       return Make("clear", w);
     case Sound::Lose:  // falling minor steps
-      for (int i = 0; i < 3; ++i) AddNote(w, 0.16f * i, 0.3f, 392.0f * std::pow(2.0f, -(i == 1 ? 3 : i == 2 ? 7 : 0) / 12.0f), 392.0f * std::pow(2.0f, -(i == 1 ? 3 : i == 2 ? 7 : 0) / 12.0f), 0.3f, 5.0f);
+      for (int i = 0; i < 3; ++i) AddNote(w, 0.16f * static_cast<float>(i), 0.3f, 392.0f * std::pow(2.0f, -(i == 1 ? 3 : i == 2 ? 7 : 0) / 12.0f), 392.0f * std::pow(2.0f, -(i == 1 ? 3 : i == 2 ? 7 : 0) / 12.0f), 0.3f, 5.0f);
       return Make("lose", w);
     case Sound::Count: break;
   }

@@ -18,8 +18,8 @@ class Material {
   static constexpr int kTransparentQueue = 3000;
 
   Material() = default;
-  explicit Material(std::string shaderName, const Vec4& color = Vec4(1.0f))
-      : shader(std::move(shaderName)), color(color) {}
+  explicit Material(std::string shaderName, const Vec4& tint = Vec4(1.0f))
+      : shader(std::move(shaderName)), color(tint) {}
 
   std::string name;
   std::string shader = "Lit";

@@ -17,11 +17,11 @@ struct HoleData {
   float intervalPoint = 0.0f;
 
   // Radius at a size level: defaultRadius + intervalRadius x level.
-  float RadiusAt(int scaleLevel) const { return defaultRadius + intervalRadius * scaleLevel; }
+  float RadiusAt(int scaleLevel) const { return defaultRadius + intervalRadius * static_cast<float>(scaleLevel); }
   // Collect period at a timer level: defaultTimer + intervalTimer x level.
-  float TimerAt(int timerLevel) const { return defaultTimer + intervalTimer * timerLevel; }
+  float TimerAt(int timerLevel) const { return defaultTimer + intervalTimer * static_cast<float>(timerLevel); }
   // Point factor at a point level: defaultPoint + intervalPoint x level.
-  float PointAt(int pointLevel) const { return defaultPoint + intervalPoint * pointLevel; }
+  float PointAt(int pointLevel) const { return defaultPoint + intervalPoint * static_cast<float>(pointLevel); }
   // Steering speed for a drag fraction t in [0, 1]: the increment grows every two size levels.
   float SpeedAt(float dragFraction, int scaleLevel) const {
     return defaultSpeed + dragFraction * intervalSpeed * static_cast<float>(scaleLevel / 2 + 1);

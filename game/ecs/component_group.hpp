@@ -29,15 +29,15 @@ class ComponentGroup<> {
 
   // The bits an entity must have to be filed in this group type.
   virtual std::int64_t GetTargetBits() const = 0;
-  // Fills the record's own fields from the entity's components.
-  virtual void Init(Entity& entity) = 0;
+  // Fills the record's own fields from the components of `filed`, the entity being filed.
+  virtual void Init(Entity& filed) = 0;
   // A new, empty record of the same concrete type.
-  virtual std::unique_ptr<ComponentGroup> CreateInstance(Entity& entity) const = 0;
+  virtual std::unique_ptr<ComponentGroup> CreateInstance(Entity& filed) const = 0;
 
   // CreateInstance, then Init on the new record.
-  std::unique_ptr<ComponentGroup> CloneModel(Entity& entity) const {
-    std::unique_ptr<ComponentGroup> record = CreateInstance(entity);
-    record->Init(entity);
+  std::unique_ptr<ComponentGroup> CloneModel(Entity& filed) const {
+    std::unique_ptr<ComponentGroup> record = CreateInstance(filed);
+    record->Init(filed);
     return record;
   }
 
@@ -126,7 +126,7 @@ class ComponentGroup<T, T1, Rest...> : public detail::GroupSlots<T1, Rest...> {
   // Membership depends on the first component type alone.
   std::int64_t GetTargetBits() const override { return ECSDefinition::GetComponentBit<T1>(); }
   // Each slot from the entity's component of its type, in slot order; absent ones stay null.
-  void Init(Entity& entity) override { this->FillSlots(entity); }
+  void Init(Entity& filed) override { this->FillSlots(filed); }
   std::unique_ptr<ComponentGroup<>> CreateInstance(Entity& /*entity*/) const override {
     return std::make_unique<T>();
   }

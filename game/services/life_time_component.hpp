@@ -20,8 +20,8 @@ class LifeTimeGroup final : public ComponentGroup<> {
   LifeTimeComponent* lifeTimeComponent = nullptr;
 
   std::int64_t GetTargetBits() const override { return ECSDefinition::GetComponentBit<LifeTimeComponent>(); }
-  void Init(Entity& entity) override {
-    lifeTimeComponent = entity.GetComponent<LifeTimeComponent>();
+  void Init(Entity& filed) override {
+    lifeTimeComponent = filed.GetComponent<LifeTimeComponent>();
     if (lifeTimeComponent) lifeTimeComponent->timeCount = 0.0f;
   }
   std::unique_ptr<ComponentGroup<>> CreateInstance(Entity& /*entity*/) const override {

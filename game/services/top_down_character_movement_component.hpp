@@ -40,8 +40,8 @@ class TopDownCharacterGroup final : public ComponentGroup<> {
   }
   // The fan is symmetric about the heading: entry i turns about y by
   // (n - 1) x -0.5 x castAngle + castAngle x i degrees (1 segment: 0; 3 at 10: -10, 0, +10).
-  void Init(Entity& entity) override {
-    characterMovement = entity.GetComponent<TopDownCharacterMovementComponent>();
+  void Init(Entity& filed) override {
+    characterMovement = filed.GetComponent<TopDownCharacterMovementComponent>();
     if (characterMovement) {
       TopDownCharacterMovementComponent& c = *characterMovement;
       const int n = c.castRayNumbers > 0 ? c.castRayNumbers : 0;
@@ -51,7 +51,7 @@ class TopDownCharacterGroup final : public ComponentGroup<> {
         c.castRotations[static_cast<std::size_t>(i)] = engine::QuatFromEuler(engine::Vec3(0.0f, degrees, 0.0f));
       }
     }
-    transform = entity.transform;
+    transform = filed.transform;
   }
   std::unique_ptr<ComponentGroup<>> CreateInstance(Entity& /*entity*/) const override {
     return std::make_unique<TopDownCharacterGroup>();

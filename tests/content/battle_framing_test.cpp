@@ -98,7 +98,7 @@ TEST_F(FramingTest, EveryPointOfTheFightIsInTheBandAsCloseAsItAllows) {
       EXPECT_NEAR(0.5f * (top + bottom), middle, 0.03f);
     }
     // No sky: the screen's top edge still looks down at the ground.
-    EXPECT_LT(camera->ScreenPointToRay(Vec3(0.5f * c.width, static_cast<float>(c.height), 0.0f), c.width, c.height).direction.y, -0.1f);
+    EXPECT_LT(camera->ScreenPointToRay(Vec3(0.5f * static_cast<float>(c.width), static_cast<float>(c.height), 0.0f), c.width, c.height).direction.y, -0.1f);
   }
 }
 
@@ -122,14 +122,16 @@ TEST_F(FramingTest, EasingFollowsAJumpingTargetWithoutJumping) {
   float largestStep = 0.0f, largestChange = 0.0f, lastStep = 0.0f;
   // The target jumps 20 units, then moves on steadily, then jumps back part of the way.
   for (int frame = 0; frame < 240; ++frame) {
-    const Vec3 target = frame < 120 ? Vec3(0.0f, 0.0f, 20.0f + 0.05f * frame) : Vec3(0.0f, 5.0f, 10.0f);
+    const Vec3 target = frame < 120 ? Vec3(0.0f, 0.0f, 20.0f + 0.05f * static_cast<float>(frame)) : Vec3(0.0f, 5.0f, 10.0f);
     const Vec3 next = SmoothToward(at, target, velocity, smoothTime, dt);
     const float step = glm::length(next - at);
     largestStep = std::max(largestStep, step);
     largestChange = std::max(largestChange, std::abs(step - lastStep));
     lastStep = step;
     at = next;
-    if (frame == 119) EXPECT_LT(glm::length(at - target), 0.05f * smoothTime * 60.0f * 1.1f) << "keeps up with a moving target";
+    if (frame == 119) {
+      EXPECT_LT(glm::length(at - target), 0.05f * smoothTime * 60.0f * 1.1f) << "keeps up with a moving target";
+    }
   }
   EXPECT_LT(largestStep, 1.0f) << "20 units crossed over many frames, not in one";
   EXPECT_LT(largestChange, 0.2f) << "and no kick: the speed builds up over frames";

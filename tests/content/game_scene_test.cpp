@@ -320,9 +320,10 @@ TEST_F(GameSceneTest, TheHudsPiecesDoNotOverlapAtAnySize) {
     for (std::size_t i = 0; i < std::size(pieces); ++i) {
       const engine::Rect& r = pieces[i].second;
       EXPECT_GT(r.width, 0.0f) << pieces[i].first;
-      EXPECT_TRUE(r.x >= 0 && r.xMax() <= size.w && r.yMax() <= size.h) << pieces[i].first << " on screen";
+      EXPECT_TRUE(r.x >= 0 && r.xMax() <= static_cast<float>(size.w) && r.yMax() <= static_cast<float>(size.h))
+          << pieces[i].first << " on screen";
       if (size.h > size.w) {
-        EXPECT_GE(r.y, 0.87f * size.h) << pieces[i].first << " in the top band";
+        EXPECT_GE(r.y, 0.87f * static_cast<float>(size.h)) << pieces[i].first << " in the top band";
       }
       for (std::size_t j = i + 1; j < std::size(pieces); ++j)
         EXPECT_FALSE(overlap(r, pieces[j].second)) << pieces[i].first << " and " << pieces[j].first;
@@ -625,7 +626,9 @@ TEST_F(GameSceneTest, TheAttackViewFollowsTheFightWithEveryFighterOnScreen) {
       enemyNearPlayer = players && nearestEnemy - frontmostPlayer < 1.5f;
       // The view eases over to the hole when it starts to matter: give it half a second.
       holeWanted = store.GetEntityNumbers<SpawnEffectComponentGroup>() > 0 || !players ? holeWanted + 1 : 0;
-      if (holeWanted > 30) EXPECT_TRUE(onScreen(hole)) << "frame " << frames << ": the hole, while it matters";
+      if (holeWanted > 30) {
+        EXPECT_TRUE(onScreen(hole)) << "frame " << frames << ": the hole, while it matters";
+      }
       // A Mini's height on the screen when the fronts have met, seen at the start of the clash.
       if (enemyNearPlayer && miniAtClash == 0.0f)
         store.Foreach<CharacterComponentGroup>([&](CharacterComponentGroup& g) {

@@ -65,9 +65,9 @@ std::string NameOf(const nlohmann::json& arg) { return arg.is_object() && arg.co
 TEST(StagesTest, TraceKeepsTheOrdersTheGameFixes) {
   TempDir dir;
   const std::string trace = dir / "trace.jsonl";
-  std::vector<std::string> args = Bot(dir / "s.db", 3, 1);
-  args.insert(args.end(), {"--trace", trace});
-  const RunResult run = RunSinkhole(args);
+  std::vector<std::string> command = Bot(dir / "s.db", 3, 1);
+  command.insert(command.end(), {"--trace", trace});
+  const RunResult run = RunSinkhole(command);
   ASSERT_EQ(run.exitCode, 0) << run.errors;
   ASSERT_EQ(StageLines(run.lines).size(), 3u);
 

@@ -276,8 +276,8 @@ void WorldImpl::UpdateCells(Body& b) {
   changedHi += reach;
   // Whether a world point lies on the new ground: on a triangle of its cell or of a neighbour.
   const btTransform toLocal = place.inverse();
-  auto onGround = [&](const btVector3& world, float planeTolerance) {
-    const btVector3 p = toLocal * world;
+  auto onGround = [&](const btVector3& worldPoint, float planeTolerance) {
+    const btVector3 p = toLocal * worldPoint;
     const std::int64_t ix = grid.Index(0, p.x()), iy = grid.Index(1, p.y()), iz = grid.Index(2, p.z());
     for (std::int64_t z = std::max<std::int64_t>(iz - 1, 0); z <= std::min(iz + 1, grid.n[2] - 1); ++z)
       for (std::int64_t y = std::max<std::int64_t>(iy - 1, 0); y <= std::min(iy + 1, grid.n[1] - 1); ++y)

@@ -78,7 +78,7 @@ struct Sampler : Behaviour<Sampler> {
   Routine Run() {
     controller->speed = 0.0f;
     for (int f = 0; f < 4; ++f) {
-      controller->Play("Run", 0, f / 4.0f);
+      controller->Play("Run", 0, static_cast<float>(f) / 4.0f);
       co_await NextFrame{};
       seen.push_back(controller->sceneObject()->Find("Arm")->transform().localPosition().x);
     }
@@ -108,7 +108,7 @@ TEST_F(ControllerTest, CrossFadeBlendsWeightsLinearlyOverTheTargetsNormalisedTim
   EXPECT_FLOAT_EQ(ArmX(c), 0.0f);
   for (int k = 1; k < 30; ++k) {
     loop.Frame(kDt);
-    const float w = k / 30.0f;
+    const float w = static_cast<float>(k) / 30.0f;
     ASSERT_NEAR(c->transitionWeight(), w, 1e-4f) << "frame " << k;
     ASSERT_NEAR(ArmX(c), 10.0f * w, 1e-3f) << "frame " << k;
     EXPECT_TRUE(c->GetCurrentAnimatorStateInfo().IsName("Idle"));

@@ -49,9 +49,9 @@ TEST_F(LegacyAnimationTest, StatesKeepTheirOrderAndSampleAtTheirTime) {
   AnimationState* hop = anim->GetState("Hop");
   const float step = hop->length() / 4;
   for (int f = 0; f < 4; ++f) {
-    hop->time = step * f;
+    hop->time = step * static_cast<float>(f);
     anim->Sample();
-    EXPECT_FLOAT_EQ(arm->localPosition().y, 8.0f * f / 4) << "sample " << f;
+    EXPECT_FLOAT_EQ(arm->localPosition().y, 8.0f * static_cast<float>(f) / 4) << "sample " << f;
   }
   EXPECT_TRUE(anim->IsPlaying("Hop"));
   EXPECT_FALSE(anim->IsPlaying("Wave"));

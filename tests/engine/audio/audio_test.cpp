@@ -24,14 +24,14 @@ namespace {
 
 constexpr float kDt = 1.0f / 60.0f;
 
-// Frames until `source` stops playing (at most `limit`).
-int FramesUntilSilent(FrameLoop& loop, const AudioSource& source, int limit = 600) {
+// Seconds of frames run until `source` stops playing (at most `limit` frames).
+float SecondsUntilSilent(FrameLoop& loop, const AudioSource& source, int limit = 600) {
   int frames = 0;
   while (source.isPlaying() && frames < limit) {
     loop.Frame(kDt);
     ++frames;
   }
-  return frames;
+  return static_cast<float>(frames) * kDt;
 }
 
 TEST(Audio, OneShotUnderTheDummyDriverPlaysForTheClipsLengthAndEnds) {
@@ -45,9 +45,9 @@ TEST(Audio, OneShotUnderTheDummyDriverPlaysForTheClipsLengthAndEnds) {
   source->PlayOneShot(beep, 0.5f);
   EXPECT_TRUE(source->isPlaying());
   EXPECT_EQ(audio.voicesInUse(), 1);
-  const int frames = FramesUntilSilent(loop, *source);
-  EXPECT_GE(frames * kDt, 0.25f - 1e-4f);
-  EXPECT_LE(frames * kDt, 0.25f + kDt + 1e-4f);
+  const float seconds = SecondsUntilSilent(loop, *source);
+  EXPECT_GE(seconds, 0.25f - 1e-4f);
+  EXPECT_LE(seconds, 0.25f + kDt + 1e-4f);
   loop.Frame(kDt);
   EXPECT_EQ(audio.voicesInUse(), 0);  // its mixer voice was let go
 }
@@ -93,8 +93,7 @@ TEST_P(WithoutDevice, SourcesStillKeepTheirPlayingStateForTheClipsLength) {
     source->Play();
     source->PlayOneShot(AudioClip::Click("tick", 0.1f));
     EXPECT_TRUE(source->isPlaying());
-    const int frames = FramesUntilSilent(loop, *source);
-    EXPECT_NEAR(frames * kDt, 0.5f, kDt + 1e-4f);
+    EXPECT_NEAR(SecondsUntilSilent(loop, *source), 0.5f, kDt + 1e-4f);
     EXPECT_EQ(log.errors(), 0);
   }
   if (GetParam() == NoDevice::DriverFails) {
@@ -119,7 +118,7 @@ TEST(AudioSource, PlayRestartsTheClipOneShotsStackAndStopOrDisableEndsAll) {
   source->PlayOneShot(AudioClip::Tone("a", 440.0f, 0.05f));
   source->PlayOneShot(AudioClip::Tone("b", 660.0f, 0.05f));
   EXPECT_EQ(audio.voicesInUse(), 3);
-  EXPECT_NEAR(FramesUntilSilent(loop, *source) * kDt, 0.2f, kDt + 1e-4f);
+  EXPECT_NEAR(SecondsUntilSilent(loop, *source), 0.2f, kDt + 1e-4f);
 
   source->loop = true;
   source->Play();

@@ -137,9 +137,9 @@ INSTANTIATE_TEST_SUITE_P(
                           HoleCase{"OnACellLine", {0.0f, -1.0f}, 0.6f},
                           HoleCase{"BiggerThanACell", {-1.0f, 0.5f}, 2.6f}),
         ::testing::Values(0.0, 2.0, 1.3)),
-    [](const auto& info) {
-      const double cell = std::get<1>(info.param);
-      return std::string(std::get<0>(info.param).name) + (cell == 0.0 ? "" : cell == 2.0 ? "_Cells2" : "_Cells1_3");
+    [](const auto& test) {
+      const double cell = std::get<1>(test.param);
+      return std::string(std::get<0>(test.param).name) + (cell == 0.0 ? "" : cell == 2.0 ? "_Cells2" : "_Cells1_3");
     });
 
 TEST(ShapeMesh, CellsTheHoleDoesNotTouchComeOutTheSame) {

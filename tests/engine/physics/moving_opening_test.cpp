@@ -185,9 +185,9 @@ TEST_P(SweepingHoleTest, FiguresOverTheSweepingHoleFallAndTheRestStayPut) {
 INSTANTIATE_TEST_SUITE_P(Arrivals, SweepingHoleTest,
                          ::testing::Combine(::testing::Values(Arrival::Settled, Arrival::PlacedAsleep),
                                             ::testing::Values(0.0f, 4.0f)),
-                         [](const auto& info) {
-                           return std::string(std::get<0>(info.param) == Arrival::Settled ? "Settled" : "PlacedAsleep") +
-                                  (std::get<1>(info.param) > 0.0f ? "_OnCells" : "");
+                         [](const auto& test) {
+                           return std::string(std::get<0>(test.param) == Arrival::Settled ? "Settled" : "PlacedAsleep") +
+                                  (std::get<1>(test.param) > 0.0f ? "_OnCells" : "");
                          });
 
 }  // namespace

@@ -22,7 +22,9 @@ constexpr int kW = 5, kH = 3;
 
 // The value the kernel writes to channel c of texel (x, y): fractions that 8-bit and half
 // formats cannot hold exactly, negatives, and values above 1.
-float Written(int x, int y, int c) { return -1.3f + 0.1f * x + 0.37f * y + 0.77f * c; }
+float Written(int x, int y, int c) {
+  return -1.3f + 0.1f * static_cast<float>(x) + 0.37f * static_cast<float>(y) + 0.77f * static_cast<float>(c);
+}
 
 struct FormatCase {
   RenderTextureFormat rt;
@@ -96,7 +98,7 @@ INSTANTIATE_TEST_SUITE_P(
                       FormatCase{RenderTextureFormat::RFloat, TextureFormat::RFloat, 1, KeptFloat},
                       FormatCase{RenderTextureFormat::RGFloat, TextureFormat::RGFloat, 2, KeptFloat},
                       FormatCase{RenderTextureFormat::R8, TextureFormat::R8, 1, KeptUNorm8}),
-    [](const auto& info) { return std::string(ToString(info.param.rt)); });
+    [](const auto& test) { return std::string(ToString(test.param.rt)); });
 
 TEST(RenderTexture, IntegerFormatKeepsLargeIntegersExactly) {
   RenderTexture rt(2, 1, 0, RenderTextureFormat::ARGBInt);

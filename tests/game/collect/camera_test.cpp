@@ -34,7 +34,7 @@ TEST_F(CameraFollow, KeepsItsAuthoredOffsetAndSettlesOneStepBackWithinTheWindow)
     master->OnUpdate(kDt);
     ++frames;
   }
-  EXPECT_LE(frames * kDt, 0.7f + 2 * kDt);  // there within the 0.7 s window
+  EXPECT_LE(static_cast<float>(frames) * kDt, 0.7f + 2 * kDt);  // there within the 0.7 s window
   EXPECT_GT(frames, 10);                    // eased, not jumped
   EXPECT_NEAR(glm::distance(camera() - holePosition(), Vec3(0, 11.41421356f, -11.41421356f)), 0.0f, 1e-4f);
   for (int i = 0; i < 60; ++i) master->OnUpdate(kDt);  // settled: later windows move nothing

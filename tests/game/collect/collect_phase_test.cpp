@@ -110,7 +110,7 @@ TEST_F(CollectPhase, TimeEndsThePhaseWhenFiguresRemain) {
 
   EXPECT_EQ(transfers, 1);
   EXPECT_EQ(receivedAtTransfer, 4);
-  EXPECT_NEAR(engine::Time::frameCount, 3.0f * 60.0f + 1, 2);  // on the clock, after start
+  EXPECT_NEAR(static_cast<double>(engine::Time::frameCount), 3.0 * 60.0 + 1, 2);  // on the clock, after start
   EXPECT_EQ(holeComponent->countDownText->text, "0:00");
   // The two left on the ground were removed once each by the transfer.
   for (Mallow::EntityComponent* f : {figures[4], figures[5]}) {

@@ -70,7 +70,7 @@ TEST_F(FallItems, OnlyFiguresFiledAtGameStartAreWired) {
 }
 
 TEST_F(FallItems, TheTransferRemovesEveryFigureStillOnTheGroundOnce) {
-  for (int i = 0; i < 4; ++i) AddFigure(CharacterType::Medium, {-6.0f + 3.0f * i, 6});
+  for (int i = 0; i < 4; ++i) AddFigure(CharacterType::Medium, {-6.0f + 3.0f * static_cast<float>(i), 6});
   Boot();
   Record();
   Handler(figures[1])->OnTriggerEnter(*receiver->GetBehaviour<engine::BoxCollider>());

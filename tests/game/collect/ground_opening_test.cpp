@@ -66,7 +66,7 @@ TEST_F(GroundOpening, TheOpeningIsExactlyUnderTheHole) {
   const float r = holeComponent->radius;
   const float inner = r * std::cos(engine::kPi / 24.0f);  // the 24-gon's edges lie this close
   for (int k = 0; k < 16; ++k) {
-    const float a = k * engine::kPi / 8.0f;
+    const float a = static_cast<float>(k) * engine::kPi / 8.0f;
     const Vec2 dir(std::cos(a), std::sin(a));
     EXPECT_FALSE(Solid(c.x + 0.97f * inner * dir.x, c.z + 0.97f * inner * dir.y)) << k;
     EXPECT_TRUE(Solid(c.x + 1.03f * r * dir.x, c.z + 1.03f * r * dir.y)) << k;

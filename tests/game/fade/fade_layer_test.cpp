@@ -58,7 +58,7 @@ TEST_F(FadeLayerTest, FadeInFromOpaqueSteps1Over18PerFrameThenDeactivates) {
   std::vector<float> a = Run(fade->FadeIn(0.3f), &frames);
   // 18 interpolating steps (the first in the starting frame), the end one frame after the last.
   ASSERT_EQ(frames, 18);
-  for (int k = 0; k < 18; ++k) EXPECT_NEAR(a[k], 1.0f - (k + 1) / 18.0f, 1e-5f) << "step " << k;
+  for (int k = 0; k < 18; ++k) EXPECT_NEAR(a[k], 1.0f - static_cast<float>(k + 1) / 18.0f, 1e-5f) << "step " << k;
   EXPECT_EQ(a.back(), 0.0f);
   EXPECT_FALSE(overlay->activeSelf());
 }

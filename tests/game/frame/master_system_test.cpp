@@ -34,7 +34,7 @@ struct LogLines {
 // A system that logs what happens to it; `update` makes it an IUpdateSystem.
 class Logger : public AGameSystem {
  public:
-  Logger(std::string name, Log& log) : name(std::move(name)), log(log) {}
+  Logger(std::string systemName, Log& into) : name(std::move(systemName)), log(into) {}
   void SetupEvents() override {
     log.push_back(name + ".SetupEvents");
     gameEvent->onGameStarted += [this] { log.push_back(name + ".onGameStarted"); };
@@ -62,7 +62,7 @@ class Updater : public Logger, public IUpdateSystem {
 
 class LongPre : public Logger, public IPreUpdateSystem {
  public:
-  LongPre(std::string n, Log& l, int steps) : Logger(std::move(n), l), steps(steps) {}
+  LongPre(std::string n, Log& l, int stepCount) : Logger(std::move(n), l), steps(stepCount) {}
   void StartPreUpdate() override {
     left = steps;
     log.push_back(name + ".StartPreUpdate");
@@ -77,7 +77,7 @@ class LongPre : public Logger, public IPreUpdateSystem {
 
 class LongPost : public Logger, public IPostUpdateSystem, public ILateUpdateSystem {
  public:
-  LongPost(std::string n, Log& l, int steps) : Logger(std::move(n), l), steps(steps) {}
+  LongPost(std::string n, Log& l, int stepCount) : Logger(std::move(n), l), steps(stepCount) {}
   void StarPostUpdate() override {
     left = steps;
     log.push_back(name + ".StarPostUpdate");
@@ -94,7 +94,7 @@ class LongPost : public Logger, public IPostUpdateSystem, public ILateUpdateSyst
 // Records what the scheduler had wired when this system's SetupEvents ran.
 class WiringProbe : public AGameSystem {
  public:
-  explicit WiringProbe(const AGameSystem* next) : next(next) {}
+  explicit WiringProbe(const AGameSystem* after) : next(after) {}
   void SetupEvents() override {
     wiredAtSetup = gameEvent && gameFunction && entityManager && gameStat && masterSystem;
     nextWiredAtSetup = next && next->gameEvent;
@@ -316,7 +316,7 @@ TEST_F(SchedulerTest, DestructorDestroysScheduledSystemsAndEmptiesTheStore) {
 // panel's button.
 class ButtonUser : public AGameSystem {
  public:
-  ButtonUser(engine::Multicast<>& button, int& clicks) : button(button), clicks(clicks) {}
+  ButtonUser(engine::Multicast<>& binding, int& count) : button(binding), clicks(count) {}
   void SetupEvents() override {
     Subscribe(button, [this] { ++clicks; });
     Subscribe(gameEvent->onGameStarted, [this] { ++clicks; });

@@ -40,15 +40,15 @@ std::shared_ptr<const content::game::GameData> ShortStageData() {
         content::game::LoadGameData(content::game::DefaultDataRoot(), &error);
     EXPECT_NE(game, nullptr) << error;
     if (!game) return std::shared_ptr<const content::game::GameData>();
-    auto data = std::make_shared<content::game::GameData>(*game);
+    auto shortData = std::make_shared<content::game::GameData>(*game);
     content::game::LevelDef level;
     level.name = "level_short";
     level.enemyTypes = {CharacterType::Mini, CharacterType::Mini, CharacterType::Medium};
     level.figures = {{CharacterType::Mini, -2.0f, 2.5f},   {CharacterType::Mini, 2.0f, 3.0f},
                      {CharacterType::Mini, 0.0f, 5.0f},    {CharacterType::Medium, -3.5f, 6.5f},
                      {CharacterType::Medium, 3.5f, 7.0f},  {CharacterType::Big, 0.0f, 10.0f}};
-    data->levels = {level};
-    return std::shared_ptr<const content::game::GameData>(std::move(data));
+    shortData->levels = {level};
+    return std::shared_ptr<const content::game::GameData>(std::move(shortData));
   }();
   return data;
 }

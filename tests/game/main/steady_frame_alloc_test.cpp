@@ -75,7 +75,7 @@ TEST_F(SteadyFrameAllocTest, SteeringAndFightingAllocateNothingOfOurOwn) {
   services.input.Push(PointerEvent::MouseDown(0, anchor));
   auto steer = [&](int i) {
     const float dx = (i / 40) % 2 == 0 ? 60.0f : -60.0f;
-    services.input.Push(PointerEvent::MouseMove(anchor + Vec2(dx, (i % 2) * 0.5f)));
+    services.input.Push(PointerEvent::MouseMove(anchor + Vec2(dx, static_cast<float>(i % 2) * 0.5f)));
   };
   Count(80, steer);  // warm-up: buffers reach their size
   const float zBefore = stat.holeTransform->position().z;
