@@ -14,8 +14,8 @@
 #include "game/ecs/component_type_table.hpp"
 #include "game/ecs/group_type_table.hpp"
 #include "game/services/life_time_component.hpp"
-#include "game/services/spawn_sound_component.hpp"
-#include "game/services/top_down_character_movement_component.hpp"
+#include "game/services_extra/spawn_sound_component.hpp"
+#include "game/services_extra/top_down_character_movement_component.hpp"
 
 namespace Mallow {
 

@@ -10,7 +10,7 @@
 #include "game/collect/hole_component.hpp"
 #include "game/ecs/entity_component.hpp"
 #include "game/services/life_time_component.hpp"
-#include "game/services/top_down_character_movement_component.hpp"
+#include "game/services_extra/top_down_character_movement_component.hpp"
 
 using namespace Mallow;
 using engine::SceneObject;

@@ -7,7 +7,7 @@
 #include "engine/device/desktop_device.hpp"
 #include "game/services/android_vibration.hpp"
 #include "game/services/haptics_system.hpp"
-#include "tests/game/services/stage_fixture.hpp"
+#include "tests/support/stage_fixture.hpp"
 
 namespace {
 
@@ -15,7 +15,7 @@ using engine::android::DesktopDevice;
 using Call = DesktopDevice::VibratorCall;
 using Mallow::HapticsType;
 
-class HapticsTest : public sinkhole::test::services::StageFixture {
+class HapticsTest : public sinkhole::test::StageFixture {
  protected:
   HapticsTest() {
     device().Reset();

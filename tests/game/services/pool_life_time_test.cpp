@@ -14,7 +14,7 @@
 #include "game/services/life_time_component.hpp"
 #include "game/services/life_time_system.hpp"
 #include "game/services/pool_system.hpp"
-#include "tests/game/services/stage_fixture.hpp"
+#include "tests/support/stage_fixture.hpp"
 
 namespace {
 
@@ -22,7 +22,7 @@ using Mallow::Entity;
 using Mallow::EntityComponent;
 using Mallow::LifeTimeComponent;
 
-class PoolTest : public sinkhole::test::services::StageFixture {
+class PoolTest : public sinkhole::test::StageFixture {
  protected:
   PoolTest() {
     scene = loop.scenes().CreateScene("Stage");

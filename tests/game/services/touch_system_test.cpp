@@ -19,7 +19,7 @@
 #include "game/events/event_trace.hpp"
 #include "game/services/multi_platform_touch_utils.hpp"
 #include "game/services/touch_system.hpp"
-#include "tests/game/services/stage_fixture.hpp"
+#include "tests/support/stage_fixture.hpp"
 
 namespace {
 
@@ -27,7 +27,7 @@ using engine::PointerEvent;
 using engine::Vec2;
 using Log = std::vector<std::string>;
 
-class TouchSystemTest : public sinkhole::test::services::StageFixture {
+class TouchSystemTest : public sinkhole::test::StageFixture {
  protected:
   TouchSystemTest() {
     engine::Screen::Reset();

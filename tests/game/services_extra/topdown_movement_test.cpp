@@ -13,9 +13,9 @@
 #include "engine/scene/scene.hpp"
 #include "engine/scene/scene_object.hpp"
 #include "game/ecs/entity_component.hpp"
-#include "game/services/top_down_character_movement_component.hpp"
-#include "game/services/topdown_character_movement_system.hpp"
-#include "tests/game/services/stage_fixture.hpp"
+#include "game/services_extra/top_down_character_movement_component.hpp"
+#include "game/services_extra/topdown_character_movement_system.hpp"
+#include "tests/support/stage_fixture.hpp"
 
 namespace {
 
@@ -31,7 +31,7 @@ float AngleBetween(const Vec3& a, const Vec3& b) {
   return std::acos(std::clamp(glm::dot(glm::normalize(a), glm::normalize(b)), -1.0f, 1.0f));
 }
 
-class TopdownMovementTest : public sinkhole::test::services::StageFixture {
+class TopdownMovementTest : public sinkhole::test::StageFixture {
  protected:
   TopdownMovementTest() {
     scene = loop.scenes().CreateScene("Stage");

@@ -1,9 +1,9 @@
 // SplineMeshGenerator: profile, rings along the path, and the mesh that joins them.
-#include "game/services/spline_mesh_generator.hpp"
+#include "game/services_extra/spline_mesh_generator.hpp"
 
 #include <cstdint>
 
-#include "game/services/spline_mesh_component.hpp"
+#include "game/services_extra/spline_mesh_component.hpp"
 
 namespace Mallow {
 

@@ -1,5 +1,5 @@
 // SafeAreaFixer: the safe area as anchors.
-#include "game/services/safe_area_fixer.hpp"
+#include "game/services_extra/safe_area_fixer.hpp"
 
 #include "engine/scene/scene_object.hpp"
 #include "engine/ui/rect_transform.hpp"

@@ -6,7 +6,7 @@
 #include "engine/scene/scene.hpp"
 #include "engine/scene/scene_object.hpp"
 #include "engine/ui/rect_transform.hpp"
-#include "game/services/safe_area_fixer.hpp"
+#include "game/services_extra/safe_area_fixer.hpp"
 
 namespace {
 

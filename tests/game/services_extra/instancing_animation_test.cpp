@@ -10,14 +10,14 @@
 #include "engine/render/shader_property.hpp"
 #include "engine/scene/scene.hpp"
 #include "engine/scene/scene_object.hpp"
-#include "game/services/instancing_animation_system.hpp"
-#include "tests/game/services/stage_fixture.hpp"
+#include "game/services_extra/instancing_animation_system.hpp"
+#include "tests/support/stage_fixture.hpp"
 
 namespace {
 
 using engine::MeshRenderer;
 
-class InstancingAnimationTest : public sinkhole::test::services::StageFixture {
+class InstancingAnimationTest : public sinkhole::test::StageFixture {
  protected:
   InstancingAnimationTest() {
     scene = loop.scenes().CreateScene("Stage");

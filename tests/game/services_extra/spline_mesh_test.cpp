@@ -7,8 +7,8 @@
 
 #include "engine/render/mesh.hpp"
 #include "engine/scene/scene_object.hpp"
-#include "game/services/spline_mesh_component.hpp"
-#include "game/services/spline_mesh_generator.hpp"
+#include "game/services_extra/spline_mesh_component.hpp"
+#include "game/services_extra/spline_mesh_generator.hpp"
 #include "tests/support/expect_near.hpp"
 
 using sinkhole::test::VecNear;

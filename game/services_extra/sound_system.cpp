@@ -1,5 +1,5 @@
 // SoundSystem: spawn sounds through throttled per-clip source pools, and the volume channels.
-#include "game/services/sound_system.hpp"
+#include "game/services_extra/sound_system.hpp"
 
 #include "engine/audio/audio_clip.hpp"
 #include "engine/audio/audio_source.hpp"
@@ -9,8 +9,8 @@
 #include "engine/scene/scene_object.hpp"
 #include "game/ecs/entity.hpp"
 #include "game/events/game_event.hpp"
-#include "game/services/sound_fx_release.hpp"
-#include "game/services/spawn_sound_component.hpp"
+#include "game/services_extra/sound_fx_release.hpp"
+#include "game/services_extra/spawn_sound_component.hpp"
 
 namespace Mallow {
 

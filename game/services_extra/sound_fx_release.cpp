@@ -1,5 +1,5 @@
 // SoundFXRelease: deactivates a finished sound-effect source.
-#include "game/services/sound_fx_release.hpp"
+#include "game/services_extra/sound_fx_release.hpp"
 
 #include "engine/audio/audio_source.hpp"
 #include "engine/scene/scene_object.hpp"

@@ -11,7 +11,7 @@
 #include "game/ecs/ecs_definition.hpp"
 #include "game/frame/master_system.hpp"
 
-namespace sinkhole::test::services {
+namespace sinkhole::test {
 
 class StageFixture : public ::testing::Test {
  protected:
@@ -35,4 +35,4 @@ class StageFixture : public ::testing::Test {
   std::unique_ptr<Mallow::MasterSystem> master;
 };
 
-}  // namespace sinkhole::test::services
+}  // namespace sinkhole::test

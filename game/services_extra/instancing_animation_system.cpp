@@ -1,5 +1,5 @@
 // InstancingAnimationSystem: "_DT" stamps and the choice of a figure's visible renderer.
-#include "game/services/instancing_animation_system.hpp"
+#include "game/services_extra/instancing_animation_system.hpp"
 
 #include "engine/core/time.hpp"
 #include "engine/render/mesh_renderer.hpp"

@@ -1,13 +1,13 @@
 // TopdownCharacterMovementSystem: turn, fan test and move of each top-down character.
-#include "game/services/topdown_character_movement_system.hpp"
+#include "game/services_extra/topdown_character_movement_system.hpp"
 
 #include "engine/physics/physics_world.hpp"
 #include "engine/scene/runtime.hpp"
 #include "engine/scene/transform.hpp"
 #include "game/ecs/definition.hpp"
 #include "game/ecs/entity_manager.hpp"
-#include "game/services/rotate_towards.hpp"
-#include "game/services/top_down_character_movement_component.hpp"
+#include "game/services_extra/rotate_towards.hpp"
+#include "game/services_extra/top_down_character_movement_component.hpp"
 
 namespace Mallow {
 

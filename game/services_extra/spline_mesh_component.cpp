@@ -1,5 +1,5 @@
 // SplineMeshComponent: the point at a distance along the path.
-#include "game/services/spline_mesh_component.hpp"
+#include "game/services_extra/spline_mesh_component.hpp"
 
 #include <algorithm>
 #include <cmath>

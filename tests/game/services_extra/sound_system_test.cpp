@@ -17,9 +17,9 @@
 #include "game/ecs/ecs_definition.hpp"
 #include "game/ecs/entity_component.hpp"
 #include "game/frame/master_system.hpp"
-#include "game/services/sound_fx_release.hpp"
-#include "game/services/sound_system.hpp"
-#include "game/services/spawn_sound_component.hpp"
+#include "game/services_extra/sound_fx_release.hpp"
+#include "game/services_extra/sound_system.hpp"
+#include "game/services_extra/spawn_sound_component.hpp"
 
 namespace {
 
