@@ -194,6 +194,10 @@ engine::AnimationController* BuildFigureBody(SceneObject* figure, const FigureKi
   }
 
   auto* animator = root->AddBehaviour<engine::AnimationController>();
+  // Round the figure in every clip's pose (arms up and a hop included), in its one-unit size:
+  // out of every camera's view its bones are not posed.
+  animator->boundsCenter = Vec3(0.0f, 0.6f, 0.0f);
+  animator->boundsRadius = 1.1f;
   // The first state is the one the controller starts in.
   const std::pair<const char*, std::shared_ptr<engine::AnimationClip>> states[] = {
       {"Idle", kit.idle}, {"Run", kit.run}, {"Fall", kit.fall}, {"Victory", kit.victory}};

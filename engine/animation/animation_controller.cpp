@@ -11,7 +11,12 @@
 namespace engine {
 
 AnimationController::AnimationController(const AnimationController& other)
-    : Behaviour<AnimationController>(other), Animated(), speed(other.speed), states_(other.states_),
+    : Behaviour<AnimationController>(other),
+      Animated(),
+      speed(other.speed),
+      boundsCenter(other.boundsCenter),
+      boundsRadius(other.boundsRadius),
+      states_(other.states_),
       bindings_(other.bindings_) {
   scratch_.reserve(other.scratch_.capacity());
 }
@@ -167,6 +172,11 @@ void AnimationController::AdvanceAnimation(float deltaTime) {
       fading_ = false;
       weight_ = 0.0f;
     }
+  }
+  if (boundsRadius > 0.0f) {
+    const Mat4& m = transform().localToWorldMatrix();
+    const float scale = std::max({glm::length(Vec3(m[0])), glm::length(Vec3(m[1])), glm::length(Vec3(m[2]))});
+    if (!InView(Vec3(m * Vec4(boundsCenter, 1.0f)), boundsRadius * scale)) return;
   }
   Pose();
 }

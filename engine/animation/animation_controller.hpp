@@ -9,7 +9,8 @@
 // Play or CrossFade shows its start time at the next advance and moves on from the one after,
 // so Play(state, 0, t) poses the figure exactly as the clip sampled at t x length does. Only
 // layer 0 exists. Disabling the controller forgets the playing state: enabled again, it starts
-// its first (default) state from the beginning.
+// its first (default) state from the beginning. A controller given its bounds poses only while
+// a camera sees them; its times and states move on regardless.
 #pragma once
 
 #include <limits>
@@ -46,11 +47,16 @@ class AnimationController : public Behaviour<AnimationController>, public Animat
   static constexpr float kKeepTime = -std::numeric_limits<float>::infinity();
 
   AnimationController() = default;
-  // A copy takes the states and speed, not what is playing, and the bones the original has found
-  // (mapped onto the copy's own bones by OnCloned).
+  // A copy takes the states, speed and bounds, not what is playing, and the bones the original
+  // has found (mapped onto the copy's own bones by OnCloned).
   AnimationController(const AnimationController& other);
 
   float speed = 1.0f;
+  // The figure's bounding sphere in the controller object's own space (so scaled with it). With
+  // a radius above 0 the bones are not posed while no camera sees the sphere (see
+  // AnimationSystem); 0, the default, poses every frame.
+  Vec3 boundsCenter{0.0f};
+  float boundsRadius = 0.0f;
 
   // Adds a state; returns its index, or -1 with an error for a duplicate name or a null clip.
   // The first state is the default one.

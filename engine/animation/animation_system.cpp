@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "engine/core/screen.hpp"
+#include "engine/render/camera.hpp"
 #include "engine/scene/frame_loop.hpp"
 #include "engine/scene/runtime.hpp"
 #include "engine/scene/scene_behaviour.hpp"
@@ -24,7 +26,10 @@ Animated::~Animated() {
 AnimationSystem::~AnimationSystem() {
   *self_ = nullptr;
   for (Animated* a : animated_)
-    if (a) a->slot_ = -1;
+    if (a) {
+      a->slot_ = -1;
+      a->system_ = nullptr;
+    }
   if (runtime_->GetService<AnimationSystem>() == this) runtime_->SetService<AnimationSystem>(nullptr);
 }
 
@@ -39,7 +44,24 @@ void AnimationSystem::Install(FrameLoop& loop) {
   });
 }
 
+void AnimationSystem::TakeViews() {
+  views_.clear();
+  if (!poseOnlyInView_) return;
+  for (const Camera* c : Camera::allCameras(*runtime_))
+    views_.emplace_back(c->ProjectionMatrix(c->Aspect(Screen::width(), Screen::height())) * c->ViewMatrix());
+}
+
+bool AnimationSystem::InView(const Vec3& centre, float radius) const {
+  if (!advancing_ || views_.empty()) return true;
+  for (const Frustum& f : views_)
+    if (f.SphereVisible(centre, radius)) return true;
+  return false;
+}
+
+bool Animated::InView(const Vec3& centre, float radius) const { return !system_ || system_->InView(centre, radius); }
+
 void AnimationSystem::Advance(float deltaTime) {
+  TakeViews();
   advancing_ = true;
   // Behaviours enabled meanwhile wait for the next frame; those disabled are skipped.
   const std::size_t n = animated_.size();
@@ -52,6 +74,7 @@ void AnimationSystem::Advance(float deltaTime) {
 void AnimationSystem::Add(Animated* animated) {
   if (!animated || animated->slot_ >= 0) return;
   animated->slot_ = static_cast<int>(animated_.size());
+  animated->system_ = this;
   animated_.push_back(animated);
 }
 
@@ -61,6 +84,7 @@ void AnimationSystem::Remove(Animated* animated) {
   if (slot >= animated_.size() || animated_[slot] != animated) return;  // another system's
   animated_[slot] = nullptr;
   animated->slot_ = -1;
+  animated->system_ = nullptr;
   ++holes_;
   if (!advancing_ && 2 * holes_ > animated_.size()) Compact();
 }

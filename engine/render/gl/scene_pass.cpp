@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "engine/render/camera.hpp"
+#include "engine/render/frustum.hpp"
 #include "engine/render/gl/gl_renderer.hpp"
 #include "engine/render/light.hpp"
 #include "engine/render/material.hpp"
@@ -58,26 +59,6 @@ void main() {
 )";
 
 constexpr int kFloatsPerInstance = 20;  // model matrix, tint
-
-// The six planes of the frustum of `viewProj`, normalised (a degenerate plane left as zero,
-// which passes everything), made once per camera and frame.
-struct Frustum {
-  Vec4 planes[6];
-  explicit Frustum(const Mat4& vp) {
-    const Mat4 t = glm::transpose(vp);
-    const Vec4 raw[6] = {t[3] + t[0], t[3] - t[0], t[3] + t[1], t[3] - t[1], t[3] + t[2], t[3] - t[2]};
-    for (int i = 0; i < 6; ++i) {
-      const float len = glm::length(Vec3(raw[i]));
-      planes[i] = len < 1e-12f ? Vec4(0.0f) : raw[i] / len;
-    }
-  }
-  // Whether a bounding sphere lies at least partly inside.
-  bool SphereVisible(const Vec3& c, float r) const {
-    for (const Vec4& p : planes)
-      if (glm::dot(Vec3(p), c) + p.w < -r) return false;
-    return true;
-  }
-};
 
 const Material& DefaultMaterial() {
   static const Material m("Lit", Vec4(1.0f));

@@ -6,6 +6,7 @@
 
 #include "engine/animation/animation_controller.hpp"
 #include "engine/animation/animation_system.hpp"
+#include "engine/render/camera.hpp"
 #include "engine/scene/frame_loop.hpp"
 #include "engine/scene/scene_object.hpp"
 #include "tests/support/log_lines.hpp"
@@ -244,4 +245,47 @@ TEST_F(ControllerTest, ControllersLeavingAndComingBackKeepTheOthersAdvancing) {
   for (int i = 0; i < 5; ++i)
     EXPECT_NEAR(crowd[static_cast<std::size_t>(i)]->sceneObject()->Find("Arm")->transform().localPosition().x,
                 x[i], 1e-5f) << i;
+}
+
+// A controller given its bounds poses its bones only while a camera sees them; its time moves on
+// regardless, and a figure that comes into view gets the pose of its current time at once.
+TEST_F(ControllerTest, BonesOutOfEveryCamerasViewAreNotPosedButTimeMovesOn) {
+  SceneObject* eye = scene->CreateObject("Camera");
+  eye->AddBehaviour<Camera>();  // at the origin, looking along +z
+  auto run = Slide("Run", -1.0f, 3.0f, 1.0f, true);
+  AnimationController* seen = MakeFigure("Seen", {{"Run", run}});
+  AnimationController* hidden = MakeFigure("Hidden", {{"Run", run}});
+  AnimationController* unbounded = MakeFigure("Unbounded", {{"Run", run}});
+  seen->transform().SetPosition(Vec3(0, 0, 10));
+  hidden->transform().SetPosition(Vec3(500, 0, 10));
+  unbounded->transform().SetPosition(Vec3(500, 0, 10));
+  for (AnimationController* c : {seen, hidden}) c->boundsRadius = 1.0f;
+  for (int i = 0; i < 20; ++i) loop.Frame(kDt);
+  EXPECT_GT(ArmX(seen), -0.9f);
+  EXPECT_EQ(ArmX(hidden), 0.0f) << "never posed";
+  EXPECT_EQ(ArmX(unbounded), ArmX(seen)) << "no bounds: posed everywhere";
+  EXPECT_EQ(hidden->GetCurrentAnimatorStateInfo().normalizedTime, seen->GetCurrentAnimatorStateInfo().normalizedTime);
+
+  // Its middle just past the view's side (at x 3.25 for 540 x 960 and 60 degrees), its sphere
+  // inside: seen.
+  hidden->transform().SetPosition(Vec3(3.75f, 0, 10));
+  loop.Frame(kDt);
+  EXPECT_EQ(ArmX(hidden), ArmX(seen)) << "posed at its time as it comes into view";
+  const float shown = ArmX(hidden);
+  hidden->transform().SetPosition(Vec3(0, 0, -5));  // behind the camera
+  loop.Frame(kDt);
+  EXPECT_EQ(ArmX(hidden), shown);
+  system.SetPoseOnlyInView(false);
+  loop.Frame(kDt);
+  EXPECT_EQ(ArmX(hidden), ArmX(seen));
+
+  // A copy keeps the bounds.
+  system.SetPoseOnlyInView(true);
+  SceneObject* copy = Instantiate(*hidden->sceneObject());
+  EXPECT_EQ(copy->GetBehaviour<AnimationController>()->boundsRadius, 1.0f);
+  // Without a camera everything is posed.
+  SceneObject::Destroy(eye);
+  loop.Frame(kDt);
+  loop.Frame(kDt);
+  EXPECT_EQ(ArmX(hidden), ArmX(seen));
 }
