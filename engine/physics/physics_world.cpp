@@ -77,6 +77,8 @@ void PhysicsWorld::SyncTransforms() {
   impl_->SyncIn();
 }
 
+void PhysicsWorld::ReserveBodies(std::size_t bodies) { impl_->ReserveBodies(bodies); }
+
 void PhysicsWorld::SetFixedTimeStep(float seconds) {
   if (!(seconds > 0.0f) || !std::isfinite(seconds)) {
     log::Error("PhysicsWorld: the fixed time step must be a positive number of seconds");

@@ -22,6 +22,8 @@
 // The world must be destroyed before the runtime it serves.
 #pragma once
 
+#include <cstddef>
+
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -73,6 +75,10 @@ class PhysicsWorld {
   // Applies pending collider changes and copies moved transforms into the bodies. Queries do
   // this by themselves.
   void SyncTransforms();
+  // Makes room for `bodies` more moving bodies (one collider each, a handful of contacts) to
+  // enter the world without an allocation of the engine's: for a crowd made ahead of its use,
+  // which then joins during play. Bullet's own objects are still made as they enter.
+  void ReserveBodies(std::size_t bodies);
 
   float fixedTimeStep() const { return fixedTimeStep_; }
   void SetFixedTimeStep(float seconds);  // > 0

@@ -91,6 +91,12 @@ class SceneObject {
     CollectInChildren<T>(out, includeInactive);
     return out;
   }
+  // The same into `out` (emptied first), reusing its memory: for a caller that asks often.
+  template <class T>
+  void GetBehavioursInChildren(std::vector<T*>& out, bool includeInactive = false) const {
+    out.clear();
+    CollectInChildren<T>(out, includeInactive);
+  }
   template <class T>
   T* GetBehaviourInParent() const {
     for (const SceneObject* o = this; o; o = o->parent_)

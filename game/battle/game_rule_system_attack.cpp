@@ -3,6 +3,8 @@
 #include "game/battle/game_rule_system.hpp"
 
 #include "engine/core/random.hpp"
+#include "engine/physics/physics_world.hpp"
+#include "engine/scene/runtime.hpp"
 #include "engine/scene/scene_object.hpp"
 #include "game/battle/attack_button.hpp"
 #include "game/battle/attack_ui.hpp"
@@ -57,11 +59,15 @@ const Mallow::EntityComponent* PrefabOf(const std::vector<Mallow::PrefabPerChara
 void GameRuleSystem::ReserveArmy() {
   // Every collected figure of a kind may be in flight or on the field at once: one flight and
   // one fighter each, made behind the phase change's fade rather than in the fight's frames.
+  std::size_t army = 0;
   for (const auto& [type, count] : getCharaDic) {
     const auto n = static_cast<std::size_t>(count);
     gameFunction->Reserve(PrefabOf(gameStat->spawnEffectPrefabs, type), n);
     gameFunction->Reserve(PrefabOf(gameStat->playerCharacterPrefabs, type), n);
+    army += n;
   }
+  // Every fighter that lands brings a body into the physics world.
+  if (auto* physics = engine::Runtime::Current().GetService<engine::PhysicsWorld>()) physics->ReserveBodies(army);
 }
 
 void GameRuleSystem::SetupAttackUI() {

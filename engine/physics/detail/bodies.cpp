@@ -1,6 +1,7 @@
 // The world's bodies: registration of colliders and rigidbodies, building a body for each
 // static collider and each rigidbody, and tearing them down again.
 #include <algorithm>
+#include <limits>
 
 #include "engine/core/log.hpp"
 #include "engine/physics/detail/access.hpp"
@@ -127,7 +128,8 @@ void WorldImpl::Unregister(Rigidbody& r) {
       Access::storedVelocity(r) = ToVec3(rb->getLinearVelocity());
       Access::storedAngularVelocity(r) = ToVec3(rb->getAngularVelocity());
     }
-    std::vector<Collider*> orphans;
+    std::vector<Collider*>& orphans = orphanScratch;
+    orphans.clear();
     for (Collider* c : body->colliders)
       if (c) orphans.push_back(c);
     for (Body* f : body->followers) orphans.push_back(f->colliders.front());
@@ -161,9 +163,9 @@ void WorldImpl::Flush() {
   // round until the queues are empty; a handful of rounds covers any real hierarchy.
   for (int round = 0; round < 8; ++round) {
     if (pendingRigidbodies.empty() && changedColliders.empty() && pendingColliders.empty()) break;
-    std::vector<Rigidbody*> rbs;
-    rbs.swap(pendingRigidbodies);
-    for (Rigidbody* r : rbs) {
+    flushingRigidbodies.clear();
+    flushingRigidbodies.swap(pendingRigidbodies);
+    for (Rigidbody* r : flushingRigidbodies) {
       if (!r) continue;  // left the world while waiting
       RigidbodyLink& link = Access::link(*r);
       if (link.world != &owner) continue;
@@ -191,9 +193,9 @@ void WorldImpl::Flush() {
         ReplaceStaticShape(*body);
       }
     }
-    std::vector<Collider*> waiting;
-    waiting.swap(pendingColliders);
-    for (Collider* c : waiting) {
+    flushingPending.clear();
+    flushingPending.swap(pendingColliders);
+    for (Collider* c : flushingPending) {
       if (!c) continue;
       ColliderLink& link = Access::link(*c);
       if (link.world != &owner) continue;
@@ -241,19 +243,39 @@ void WorldImpl::HomeCollider(Collider& c) {
 
 // ---------------------------------------------------------------- building bodies
 
-namespace {
-// Room made up front in a moving body's list of pairs (a figure in a crowd meets a handful), so
-// that the pairs a fall or a push makes in play do not grow it.
-constexpr std::size_t kPairsReserved = 8;
-}  // namespace
-
 btTransform WorldImpl::OwnerWorld(const SceneObject& o) const {
   const Transform& t = o.transform();
   return ToBt(t.position(), t.rotation());
 }
 
+std::unique_ptr<Body> WorldImpl::TakeBody() {
+  if (spareBodies.empty()) return std::make_unique<Body>();
+  std::unique_ptr<Body> body = std::move(spareBodies.back());
+  spareBodies.pop_back();
+  return body;
+}
+
+void WorldImpl::ReserveBodies(std::size_t count) {
+  for (std::size_t i = 0; i < count; ++i) {
+    auto body = std::make_unique<Body>();
+    body->Reset();  // with the room a moving body needs
+    spareBodies.push_back(std::move(body));
+  }
+  for (auto* list : {&colliders, &pendingColliders, &flushingPending, &flushingColliders, &changedColliders})
+    list->reserve(list->size() + count);
+  for (auto* list : {&rigidbodies, &pendingRigidbodies, &flushingRigidbodies}) list->reserve(list->size() + count);
+  bodies.reserve(bodies.size() + count);
+  // The id table's buckets, and its nodes: made and given back to its pool, which keeps them.
+  byId.reserve(byId.size() + count);
+  const std::uint32_t top = std::numeric_limits<std::uint32_t>::max();
+  for (std::size_t i = 0; i < count; ++i) byId.emplace(top - static_cast<std::uint32_t>(i), nullptr);
+  for (std::size_t i = 0; i < count; ++i) byId.erase(top - static_cast<std::uint32_t>(i));
+  // Each newcomer meets the floor and a few neighbours (a pair is shared by two).
+  tracker.Reserve(3 * count);
+}
+
 Body* WorldImpl::CreateStaticBody(Collider& c, BodyKind kind, Rigidbody* leader) {
-  auto body = std::make_unique<Body>();
+  std::unique_ptr<Body> body = TakeBody();
   Body* b = body.get();
   b->kind = kind;
   if (kind != BodyKind::Static) b->pairedWith.reserve(kPairsReserved);
@@ -298,8 +320,10 @@ Body* WorldImpl::CreateStaticBody(Collider& c, BodyKind kind, Rigidbody* leader)
 void WorldImpl::BuildRigidBody(Rigidbody& r) {
   RigidbodyLink& rl = Access::link(r);
   // The colliders that belong to this rigidbody now: below it, with no nearer rigidbody.
-  std::vector<Collider*> mine;
-  for (Collider* c : r.sceneObject()->GetBehavioursInChildren<Collider>()) {
+  std::vector<Collider*>& mine = buildMine;
+  mine.clear();
+  r.sceneObject()->GetBehavioursInChildren<Collider>(buildFound);
+  for (Collider* c : buildFound) {
     if (Access::link(*c).world != &owner || OwnerRigidbody(*c) != &r) continue;
     mine.push_back(c);
   }
@@ -328,16 +352,19 @@ void WorldImpl::BuildRigidBody(Rigidbody& r) {
   }
   Access::storedVelocity(r) = velocity;
   Access::storedAngularVelocity(r) = spin;
-  CreateRigidBody(r, std::move(mine));
+  CreateRigidBody(r, mine);
 }
 
-Body* WorldImpl::CreateRigidBody(Rigidbody& r, std::vector<Collider*> mine) {
-  std::vector<Collider*> solid, triggers;
+Body* WorldImpl::CreateRigidBody(Rigidbody& r, const std::vector<Collider*>& mine) {
+  std::vector<Collider*>& solid = buildSolid;
+  std::vector<Collider*>& triggers = buildTriggers;
+  solid.clear();
+  triggers.clear();
   for (Collider* c : mine) (c->isTrigger() ? triggers : solid).push_back(c);
   const bool triggerOnly = solid.empty() && !triggers.empty();
   std::vector<Collider*>& parts = triggerOnly ? triggers : solid;
 
-  auto body = std::make_unique<Body>();
+  std::unique_ptr<Body> body = TakeBody();
   Body* b = body.get();
   b->kind = r.isKinematic() ? BodyKind::Kinematic : BodyKind::Dynamic;
   b->pairedWith.reserve(kPairsReserved);
@@ -360,7 +387,8 @@ Body* WorldImpl::CreateRigidBody(Rigidbody& r, std::vector<Collider*> mine) {
     shape = b->shapes.front().get();
   } else {
     // Children placed in the owner's frame, around their volume-weighted centre.
-    std::vector<btTransform> local;
+    std::vector<btTransform>& local = buildPlaced;
+    local.clear();
     btVector3 centre(0, 0, 0);
     float weight = 0.0f;
     for (Collider* c : parts) {
@@ -455,7 +483,11 @@ void WorldImpl::DestroyBody(Body* body, bool wakeNeighbours) {
     std::swap(bodies[i], bodies.back());
     bodies[i]->index = i;
   }
-  bodies.pop_back();  // frees the object, then its shapes
+  // Kept for the next body: Reset frees the object, then its shapes, as deleting it would.
+  std::unique_ptr<Body> gone = std::move(bodies.back());
+  bodies.pop_back();
+  gone->Reset();
+  spareBodies.push_back(std::move(gone));
 }
 
 void WorldImpl::AddToWorld(Body& b) {

@@ -38,6 +38,10 @@ struct MeshCell {
   std::unique_ptr<btCollisionShape> spareShape;
 };
 
+// Room made up front in a moving body's list of pairs (a figure in a crowd meets a handful), so
+// that the pairs a fall or a push makes in play do not grow it.
+inline constexpr std::size_t kPairsReserved = 8;
+
 struct Body {
   BodyKind kind = BodyKind::Static;
   SceneObject* owner = nullptr;    // the object whose transform places the body
@@ -63,6 +67,38 @@ struct Body {
   // cells' objects are, each pointing back at this body.
   bool inCells = false;
   std::vector<std::unique_ptr<MeshCell>> cells;
+
+  // Back to a new body's state, keeping the lists' memory: the world reuses the bodies it
+  // took out (a pooled figure enters and leaves it again and again). The object goes before
+  // the shapes it points at, as in the destructor.
+  void Reset() {
+    cells.clear();
+    object.reset();
+    compound = OwnedShape();
+    spareArrays.reset();
+    shapes.clear();
+    kind = BodyKind::Static;
+    owner = nullptr;
+    rigidbody = nullptr;
+    colliders.clear();
+    descs.clear();
+    childVersions.clear();
+    followers.clear();
+    offset = btTransform::getIdentity();
+    syncedVersion = 0;
+    syncedScale = Vec3(1.0f);
+    layer = 0;
+    trigger = false;
+    index = 0;
+    pairedWith.clear();
+    inCells = false;
+    // The room a moving body with one collider needs (a no-op for one that had it), so that
+    // building one into it allocates nothing.
+    colliders.reserve(1);
+    descs.reserve(1);
+    shapes.reserve(1);
+    pairedWith.reserve(kPairsReserved);
+  }
 
   bool isRigid() const { return kind == BodyKind::Dynamic || kind == BodyKind::Kinematic; }
   btRigidBody* rigid() const { return isRigid() ? static_cast<btRigidBody*>(object.get()) : nullptr; }

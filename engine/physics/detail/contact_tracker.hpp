@@ -61,6 +61,12 @@ class ContactTracker {
     pairs_.clear();
     forgotten_.clear();
   }
+  // Room for `pairs` more pairs followed at once, with a manifold's worth of points each.
+  void Reserve(std::size_t pairs) {
+    candidates_.reserve(candidates_.size() + 4 * pairs);
+    pairs_.reserve(pairs_.size() + pairs);
+    next_.reserve(next_.size() + pairs);
+  }
   // Calls `f(const PairState&)` for each pair followed.
   template <class F>
   void ForEachPair(F&& f) const {

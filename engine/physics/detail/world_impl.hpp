@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <memory_resource>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -52,7 +53,10 @@ struct WorldImpl {
   void BuildRigidBody(Rigidbody& r);
   void HomeCollider(Collider& c);
   Body* CreateStaticBody(Collider& c, BodyKind kind, Rigidbody* leader);
-  Body* CreateRigidBody(Rigidbody& r, std::vector<Collider*> colliders);
+  Body* CreateRigidBody(Rigidbody& r, const std::vector<Collider*>& colliders);
+  // A body in a new body's state: one taken out of the world before, else a new one.
+  std::unique_ptr<Body> TakeBody();
+  void ReserveBodies(std::size_t count);
   // Takes the body out of the world and frees it; its colliders are left without a body.
   void DestroyBody(Body* body, bool wakeNeighbours);
   // Rebuilds a rigid body (with its followers) from the colliders that belong to it now.
@@ -82,8 +86,14 @@ struct WorldImpl {
   PairFilter filter;
 
   std::vector<std::unique_ptr<Body>> bodies;
+  // Bodies taken out of the world, kept (Reset) for the next ones built: a pooled figure that
+  // comes back, or the next one of a crowd, costs no allocation of ours.
+  std::vector<std::unique_ptr<Body>> spareBodies;
   std::vector<Collider*> colliders;  // registered
-  std::unordered_map<std::uint32_t, Collider*> byId;
+  // Registered colliders by id. Its nodes come from a pool of its own, so registering again
+  // after an unregister reuses a node instead of allocating one.
+  std::pmr::unsynchronized_pool_resource byIdMemory;
+  std::pmr::unordered_map<std::uint32_t, Collider*> byId{&byIdMemory};
   std::vector<Rigidbody*> rigidbodies;  // registered
   std::vector<Collider*> pendingColliders;
   std::vector<Rigidbody*> pendingRigidbodies;
@@ -91,8 +101,13 @@ struct WorldImpl {
   // The batch of changed colliders Flush is applying; a member so that its buffer and the queue's
   // keep their capacity (the ground's mesh changes every steered frame).
   std::vector<Collider*> flushingColliders;
+  std::vector<Rigidbody*> flushingRigidbodies;  // the same for the queue of rigidbodies to build
+  std::vector<Collider*> flushingPending;       // and for the colliders waiting for a body
   bool refilterAll = false;
 
+  // Working memory of building and removing bodies, kept for its capacity.
+  std::vector<Collider*> buildFound, buildMine, buildSolid, buildTriggers, orphanScratch;
+  std::vector<btTransform> buildPlaced;
   // Working memory of UpdateCells, kept for its capacity.
   std::vector<btVector3> cellPoints, cellCorners;
   std::vector<std::pair<std::int64_t, std::uint32_t>> cellOrder;

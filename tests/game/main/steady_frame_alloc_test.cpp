@@ -114,10 +114,10 @@ TEST_F(SteadyFrameAllocTest, SteeringAndFightingAllocateNothingOfOurOwn) {
   const Tally releasing = Count(90, [](int) {});
   ASSERT_FALSE(stat.isFinished);
   EXPECT_EQ(fightersOnTheField(), kArmy) << "every figure left the hole and landed";
-  // What is left is the physics world's: it makes a new body (and its entries in the world's
-  // lists) each time a body enters it, a pooled one too. A copy of a figure costs hundreds.
-  constexpr std::size_t kPerBodyEntry = 16;
-  EXPECT_LE(releasing.outside.own + releasing.physics.own, kPerBodyEntry * kArmy)
+  // What may be left is the engine's lists of live things (renderers, animated figures, sound
+  // voices) growing past the longest they have been, once each: never one per figure. Copying
+  // the figures as they were released made about 150 per figure.
+  EXPECT_LE(releasing.outside.own + releasing.physics.own, std::size_t{kArmy})
       << "our allocations in 90 frames that release and land the army (" << releasing.outside.own
       << " outside the physics step, " << releasing.physics.own << " in it)";
 }
