@@ -136,6 +136,7 @@ int main(int argc, char** argv) {
     return engine::kRunFailed;
   }
   player.runtime().SetService<engine::KeyValueStore>(&store);
+  resources.SetClock(&player.runtime().time());
   player.runtime().SetService<engine::Resources>(&resources);
   sinkhole_app::FrameStats stats;
   if (o.bench) stats.Install(player);
@@ -185,6 +186,7 @@ int main(int argc, char** argv) {
   const int code = o.headless ? engine::RunHeadless(player, run) : engine::RunWindowed(player, run);
   if (o.bench) stats.Print(stdout);
   player.runtime().SetService<engine::Resources>(nullptr);
+  resources.SetClock(nullptr);
   player.runtime().SetService<engine::KeyValueStore>(nullptr);
   return code;
 }

@@ -69,7 +69,7 @@ bool RecordReplay::Install(engine::Player& player, const Options& o, std::uint64
   if (replay_) {
     input.SetPlatformEvents(false);
     input.AddSource([this, &player](engine::Input& in) {
-      const std::int64_t frame = engine::Time::frameCount;
+      const std::int64_t frame = player.runtime().time().frameCount;
       if (frame < 1 || frame > static_cast<std::int64_t>(replay_->frames.size())) return;
       const RecordedFrame& f = replay_->frames[static_cast<std::size_t>(frame - 1)];
       if (f.width > 0) player.SetSize(f.width, f.height);  // before anything of the frame reads it
@@ -90,7 +90,8 @@ bool RecordReplay::Install(engine::Player& player, const Options& o, std::uint64
   }
   if (!writer_.Open(o.recordPath, header, error)) return false;
   input.SetObserver([this, &player](const std::vector<engine::PointerEvent>& events) {
-    writer_.WriteFrame(engine::Time::frameCount, engine::Time::deltaTime, player.width(), player.height(), events);
+    const engine::Time& clock = player.runtime().time();
+    writer_.WriteFrame(clock.frameCount, clock.deltaTime, player.width(), player.height(), events);
   });
   return true;
 }

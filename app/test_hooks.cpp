@@ -22,7 +22,7 @@ namespace {
 
 constexpr long kThrowFrames = 3;
 
-bool InWindow(long from) { return engine::Time::frameCount >= from && engine::Time::frameCount < from + kThrowFrames; }
+bool InWindow(std::int64_t frame, long from) { return frame >= from && frame < from + kThrowFrames; }
 
 std::runtime_error Fault(const std::string& kind, long frame) {
   return std::runtime_error("test fault: a " + kind + " throws from frame " + std::to_string(frame));
@@ -32,7 +32,8 @@ class FaultySystem : public Mallow::AGameSystem, public Mallow::IUpdateSystem {
  public:
   explicit FaultySystem(long frame) : frame_(frame) {}
   void OnUpdate(float) override {
-    if (InWindow(frame_)) throw Fault("system", frame_);
+    const engine::Runtime* run = engine::Runtime::CurrentOrNull();
+    if (run && InWindow(run->time().frameCount, frame_)) throw Fault("system", frame_);
   }
 
  private:
@@ -46,12 +47,12 @@ class FaultyBehaviour : public engine::Behaviour<FaultyBehaviour> {
     if (kind_ == "routine") StartRoutine(Throwing());
   }
   void Update() override {
-    if (kind_ == "behaviour" && InWindow(frame_)) throw Fault("behaviour", frame_);
+    if (kind_ == "behaviour" && InWindow(time().frameCount, frame_)) throw Fault("behaviour", frame_);
   }
 
  private:
   engine::Routine Throwing() {
-    while (engine::Time::frameCount < frame_) co_await engine::NextFrame{};
+    while (time().frameCount < frame_) co_await engine::NextFrame{};
     throw Fault("routine", frame_);
   }
   std::string kind_;
@@ -117,8 +118,8 @@ void TestHooks::Install(engine::Player& player, engine::Resources& resources) {
       }
       SDL_PushEvent(&e);
     };
-    player.loop().AddHook(engine::FrameStage::Animation, [this, push](float) {
-      if (engine::Time::frameCount == pauseFrame_) push(true);
+    player.loop().AddHook(engine::FrameStage::Animation, [this, push, &player](float) {
+      if (player.runtime().time().frameCount == pauseFrame_) push(true);
     });
     player.SetPausedTick([this, push] {
       if (++pausedFor_ == pauseTicks_) push(false);

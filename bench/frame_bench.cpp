@@ -40,6 +40,7 @@ struct Run {
 
   explicit Run(std::shared_ptr<const content::game::GameData> data) {
     content::game::SetGameData(std::move(data));
+    resources.SetClock(&loop.runtime().time());
     loop.runtime().SetService<engine::Resources>(&resources);
     content::game::RegisterStageScenes(loop.scenes());
   }

@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/scene/runtime.hpp"
 #include "engine/audio/audio_clip.hpp"
 #include "engine/audio/audio_source.hpp"
 #include "engine/core/time.hpp"
@@ -94,7 +95,7 @@ void BM_SpawnSoundDropped(benchmark::State& state) {
   auto* ec = scene->CreateObject("Figure")->AddBehaviour<Mallow::EntityComponent>();
   ec->Add<Mallow::SpawnSoundComponent>()->spawnSound = engine::AudioClip::Click("pop");
   Mallow::Entity* entity = ec->ToEntity();
-  engine::Time::timeSinceSceneLoad = 1.0f;
+  engine::Runtime::Current().time().timeSinceSceneLoad = 1.0f;
   master->gameEvent()->onSpawnedEntity(entity);  // the accepted first request; the rest are dropped
   Allocations allocations;
   for (auto _ : state) {

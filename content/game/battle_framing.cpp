@@ -156,7 +156,7 @@ void BattleFraming::Update() {
   lens.fieldOfView = camera->fieldOfView;
   lens.aspect = camera->Aspect(engine::Screen::width(), engine::Screen::height());
   if (!framing_) sinceHoleWanted_ = 0.0f;
-  sinceHoleWanted_ += engine::Time::deltaTime;
+  sinceHoleWanted_ += time().deltaTime;
   // The fight is looked at afresh every few frames: the easing hides the steps of the target,
   // and a crowd of 500 is walked a third as often.
   if (!framing_ || ++sinceFit_ >= fitEvery) {
@@ -171,7 +171,7 @@ void BattleFraming::Update() {
     // Two springs in a row: the place eases toward an eased target, so a target that jumps (the
     // hole dropping out of the view, a fighter at the edge dying) starts the view moving gently
     // instead of with a kick.
-    const float dt = engine::Time::deltaTime;
+    const float dt = time().deltaTime;
     aim_ = SmoothToward(aim_, target_, aimVelocity_, 0.5f * smoothTime, dt);
     place = SmoothToward(transform().position(), aim_, velocity_, 0.5f * smoothTime, dt);
   } else {

@@ -47,7 +47,7 @@ void EffectMotion::Update() {
       if (r.Contains(start_.x, start_.y)) start_.y = r.yMax() + margin;
     }
   }
-  age_ += engine::Time::deltaTime;
+  age_ += time().deltaTime;
   const float t = std::clamp(age_ / lifetime, 0.0f, 1.0f);
   const float ease = 1.0f - (1.0f - t) * (1.0f - t);
   // The fan opens a little at the start, so a label does not jump sideways.

@@ -22,7 +22,7 @@ engine::Routine FighterRecoil::SpringBack() {
   running_ = true;
   while (left_ > 0.0f) {
     co_await engine::NextFrame{};
-    left_ -= engine::Time::deltaTime;
+    left_ -= time().deltaTime;
     if (!body) continue;
     const engine::Vec3 v = body->velocity();
     body->SetVelocity(engine::Vec3(away_.x * speed, v.y, away_.z * speed));

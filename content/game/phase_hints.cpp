@@ -67,7 +67,7 @@ void PhaseHints::Seen(const char* hint) {
 void PhaseHints::Update() {
   if (!main) return;
   const Mallow::GameStat& s = main->gameStat;
-  age_ += engine::Time::deltaTime;
+  age_ += time().deltaTime;
   const bool collect = s.isStarted && !s.isFinished && s.currentPhase == Mallow::GamePhase::Collect && s.holeTransform;
   if (collect && !seen("drag")) {
     if (!collectBegun_) {

@@ -181,7 +181,7 @@ void StageFeedback::UpdateQueue() {
       const bool shown = i < count;
       if (o->activeSelf() != shown) o->SetActive(shown);
       if (!shown) continue;
-      const float bob = 0.08f * std::sin(6.0f * static_cast<float>(engine::Time::unscaledTime) + 0.9f * static_cast<float>(i + 2 * k));
+      const float bob = 0.08f * std::sin(6.0f * static_cast<float>(time().unscaledTime) + 0.9f * static_cast<float>(i + 2 * k));
       o->transform().SetPosition(hole + engine::Vec3(r + 0.6f + 0.85f * static_cast<float>(i), 0.35f * size + bob,
                                                      0.9f * (static_cast<float>(k) - 1.0f)));
       o->transform().SetLocalScale(engine::Vec3(size));
@@ -216,7 +216,7 @@ void StageFeedback::Subscribe() {
 
 void StageFeedback::Play(Sound s) {
   const int i = static_cast<int>(s);
-  const double now = engine::Time::unscaledTime;
+  const double now = time().unscaledTime;
   if (played_[i] > 0 && now - lastPlayed_[i] < minInterval) return;
   if (muted_ || !source) return;
   lastPlayed_[i] = now;
@@ -253,7 +253,7 @@ void StageFeedback::Poof(const engine::Vec3& at, float size) {
 void StageFeedback::Update() {
   Subscribe();
   UpdateQueue();
-  const float dt = engine::Time::deltaTime;
+  const float dt = time().deltaTime;
   const engine::MaterialPropertyBlock none;
   for (Flash& f : flashes_) {
     if (f.left <= 0.0f) continue;

@@ -113,7 +113,7 @@ void CountPops::Update() {
       w.left = seconds;
     }
     if (w.left <= 0.0f) continue;
-    w.left = std::max(0.0f, w.left - engine::Time::deltaTime);
+    w.left = std::max(0.0f, w.left - time().deltaTime);
     const float k = w.left / seconds;
     t->transform().SetLocalScale(engine::Vec3(1.0f + swell * k * k));
   }

@@ -21,7 +21,7 @@ class NoticeTimer : public engine::Behaviour<NoticeTimer> {
  public:
   explicit NoticeTimer(float seconds = 0.0f) : left_(seconds) {}
   void Update() override {
-    left_ -= engine::Time::deltaTime;
+    left_ -= time().deltaTime;
     if (left_ <= 0.0f) sceneObject()->SetActive(false);
   }
 

@@ -12,7 +12,8 @@
 namespace engine {
 
 namespace {
-double Now() { return static_cast<double>(Time::unscaledTime); }
+// The source's run clock.
+double Now(const SceneBehaviour& b) { return static_cast<double>(b.time().unscaledTime); }
 std::string OwnerName(const SceneBehaviour& b) { return b.sceneObject() ? b.sceneObject()->name() : "?"; }
 }  // namespace
 
@@ -29,7 +30,7 @@ AudioSource::~AudioSource() { EndVoices(true); }
 void AudioSource::StartVoice(const std::shared_ptr<const AudioClip>& c, float volumeScale, bool main, bool looped) {
   AudioService* service = AudioService::Current();
   const AudioService::VoiceId id = service ? service->Start(c, volume * volumeScale, looped) : 0;
-  const double end = looped ? std::numeric_limits<double>::infinity() : Now() + c->length();
+  const double end = looped ? std::numeric_limits<double>::infinity() : Now(*this) + c->length();
   voices_.list.push_back(Voice{id, end, volumeScale, main});
   appliedVolume_ = volume;
 }
@@ -58,7 +59,7 @@ void AudioSource::PlayOneShot(std::shared_ptr<const AudioClip> oneShot, float vo
 void AudioSource::Stop() { EndVoices(true); }
 
 bool AudioSource::isPlaying() const {
-  const double now = Now();
+  const double now = Now(*this);
   return std::any_of(voices_.list.begin(), voices_.list.end(), [now](const Voice& v) { return now < v.end; });
 }
 
@@ -66,7 +67,7 @@ void AudioSource::EndVoices(bool all) {
   auto& list = voices_.list;
   if (list.empty()) return;
   AudioService* service = AudioService::Current();
-  const double now = Now();
+  const double now = Now(*this);
   list.erase(std::remove_if(list.begin(), list.end(),
                             [&](const Voice& v) {
                               if (!all && now < v.end) return false;

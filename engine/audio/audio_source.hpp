@@ -1,6 +1,6 @@
 // A sound emitter on a scene object: plays its clip, and one-shot clips on top of whatever plays.
 //
-// What plays is timed by the engine clock (Time::unscaledTime): a play lasts its clip's length
+// What plays is timed by its run's clock (Time::unscaledTime): a play lasts its clip's length
 // whether or not a device mixes it, so sources behave the same with sound, under SDL's dummy
 // driver and with no device at all. With a device each play is a mixer voice, whose volume
 // follows `volume` from frame to frame and which is stopped when its time is up. Disabling the

@@ -1,4 +1,6 @@
-// Frame time, frame count, the scene clock and the target frame rate, written by the frame loop.
+// One run's clock: the frame time, the frame count, the scene clock and the target frame rate.
+// The runtime holds it (Runtime::time(), SceneBehaviour::time()) and the frame loop advances it,
+// so two runs in one process keep their own time.
 #pragma once
 
 #include <cstdint>
@@ -6,19 +8,11 @@
 namespace engine {
 
 struct Time {
-  static inline float deltaTime = 1.0f / 60.0f;     // seconds of the current frame
-  static inline float unscaledTime = 0.0f;          // seconds since the loop began
-  static inline float timeSinceSceneLoad = 0.0f;    // the scene clock
-  static inline std::int64_t frameCount = 0;        // frames begun since the loop began
-  static inline int targetFrameRate = 60;
-
-  static void Reset() {
-    deltaTime = 1.0f / 60.0f;
-    unscaledTime = 0.0f;
-    timeSinceSceneLoad = 0.0f;
-    frameCount = 0;
-    targetFrameRate = 60;
-  }
+  float deltaTime = 1.0f / 60.0f;     // seconds of the current frame
+  float unscaledTime = 0.0f;          // seconds since the loop began
+  float timeSinceSceneLoad = 0.0f;    // the scene clock
+  std::int64_t frameCount = 0;        // frames begun since the loop began
+  int targetFrameRate = 60;
 };
 
 }  // namespace engine

@@ -6,7 +6,6 @@
 #include <numeric>
 
 #include "engine/core/log.hpp"
-#include "engine/core/time.hpp"
 #include "engine/device/stand_in_object.hpp"
 #include "engine/scene/frame_loop.hpp"
 
@@ -15,7 +14,11 @@ namespace engine::android {
 namespace {
 constexpr Uint16 kRumbleLow = 0x9000;
 constexpr Uint16 kRumbleHigh = 0xC000;
-double Now() { return static_cast<double>(Time::unscaledTime); }
+// The device is one per process: it keeps the time of the run that is current.
+double Now() {
+  const Runtime* run = Runtime::CurrentOrNull();
+  return run ? static_cast<double>(run->time().unscaledTime) : 0.0;
+}
 }  // namespace
 
 DesktopDevice& DesktopDevice::Instance() {
@@ -143,7 +146,8 @@ void DesktopDevice::Tick(double now) {
 }
 
 void DesktopDevice::Install(FrameLoop& loop) {
-  loop.AddHook(FrameStage::Input, [this](float) { Tick(Now()); });
+  const Time* clock = &loop.runtime().time();
+  loop.AddHook(FrameStage::Input, [this, clock](float) { Tick(static_cast<double>(clock->unscaledTime)); });
 }
 
 void DesktopDevice::EmitPulse(double start, std::int64_t milliseconds) {

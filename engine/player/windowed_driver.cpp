@@ -23,7 +23,8 @@ int RunWindowed(Player& player, const RunSettings& run) {
   auto now = [&] { return static_cast<double>(SDL_GetPerformanceCounter()) / ticksPerSecond; };
   double last = now();
   double deadline = last;
-  float deltaTime = 1.0f / static_cast<float>(std::max(Time::targetFrameRate, 1));
+  const Time& clock = player.runtime().time();
+  float deltaTime = 1.0f / static_cast<float>(std::max(clock.targetFrameRate, 1));
   int frame = 0;
   bool ok = true;
   const int lastFrame = run.frameTimes ? static_cast<int>(run.frameTimes->size()) : 0;
@@ -46,8 +47,8 @@ int RunWindowed(Player& player, const RunSettings& run) {
 
     // Vsync paces the swap to the display; this caps faster displays (and drivers without
     // vsync) at the target frame rate.
-    if (Time::targetFrameRate > 0 && !run.uncapped) {
-      const double period = 1.0 / Time::targetFrameRate;
+    if (clock.targetFrameRate > 0 && !run.uncapped) {
+      const double period = 1.0 / clock.targetFrameRate;
       deadline += period;
       const double t = now();
       if (deadline > t) SDL_Delay(static_cast<Uint32>((deadline - t) * 1000.0));

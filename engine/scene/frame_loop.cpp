@@ -5,7 +5,7 @@
 
 namespace engine {
 
-FrameLoop::FrameLoop() { Time::Reset(); }
+FrameLoop::FrameLoop() = default;
 FrameLoop::~FrameLoop() = default;
 
 void FrameLoop::AddHook(FrameStage stage, Hook hook) {
@@ -13,10 +13,11 @@ void FrameLoop::AddHook(FrameStage stage, Hook hook) {
 }
 
 void FrameLoop::Frame(float deltaTime) {
-  Time::deltaTime = deltaTime;
-  Time::frameCount += 1;
-  Time::unscaledTime += deltaTime;
-  Time::timeSinceSceneLoad += deltaTime;
+  Time& time = runtime_.time();
+  time.deltaTime = deltaTime;
+  time.frameCount += 1;
+  time.unscaledTime += deltaTime;
+  time.timeSinceSceneLoad += deltaTime;
   auto run = [&](FrameStage s) {
     for (const Hook& h : hooks_[static_cast<std::size_t>(s)]) h(deltaTime);
   };

@@ -5,7 +5,6 @@
 
 namespace engine {
 
-std::int64_t NextFrame::CurrentFrame() { return Time::frameCount; }
 
 std::coroutine_handle<> Routine::FinalAwaiter::await_suspend(Handle h) noexcept {
   promise_type& p = h.promise();

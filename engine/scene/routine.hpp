@@ -27,6 +27,7 @@ class RoutineScheduler;
 struct RoutineState {
   std::coroutine_handle<> waiting;   // the innermost coroutine suspended on NextFrame
   std::int64_t waitingSince = -1;    // the frame in which it suspended
+  const std::int64_t* frameCount = nullptr;  // the run's frame counter (null: frame 0)
   bool done = false;
   std::exception_ptr error;          // what a step threw; the routine ended with it
 };
@@ -98,10 +99,9 @@ struct NextFrame {
   void await_suspend(std::coroutine_handle<P> h) noexcept {
     RoutineState* s = h.promise().state;
     s->waiting = h;
-    s->waitingSince = CurrentFrame();
+    s->waitingSince = s->frameCount ? *s->frameCount : 0;
   }
   void await_resume() const noexcept {}
-  static std::int64_t CurrentFrame();
 };
 
 // Waits until `condition` holds; costs no frame when it already does.

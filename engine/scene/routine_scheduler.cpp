@@ -2,7 +2,6 @@
 // may start or stop routines (its own included) while the pass runs.
 #include "engine/scene/routine_scheduler.hpp"
 
-#include "engine/core/time.hpp"
 #include "engine/scene/fault.hpp"
 #include "engine/scene/scene_behaviour.hpp"
 #include "engine/scene/scene_object.hpp"
@@ -32,6 +31,7 @@ RoutineHandle RoutineScheduler::Start(Routine routine, SceneBehaviour* owner) {
   Routine::Handle h = routine.release();
   if (!h) return 0;
   auto state = std::make_unique<RoutineState>();
+  state->frameCount = clock_ ? &clock_->frameCount : nullptr;
   h.promise().state = state.get();
   const RoutineHandle id = nextId_++;
   RoutineState* s = state.get();
@@ -58,7 +58,7 @@ void RoutineScheduler::StopAll(const SceneBehaviour* owner) {
 }
 
 void RoutineScheduler::ResumeWaiting() {
-  const std::int64_t frame = Time::frameCount;
+  const std::int64_t frame = Frame();
   ++resumeDepth_;
   // Routines started during this pass are appended; they wait for a later frame anyway.
   const std::size_t count = entries_.size();

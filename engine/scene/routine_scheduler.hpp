@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/core/time.hpp"
 #include "engine/scene/routine.hpp"
 
 namespace engine {
@@ -13,7 +14,8 @@ class SceneBehaviour;
 
 class RoutineScheduler {
  public:
-  RoutineScheduler() = default;
+  // `clock` is the run's clock, whose frame count times the waits (none: frame 0 forever).
+  explicit RoutineScheduler(const Time* clock = nullptr) : clock_(clock) {}
   RoutineScheduler(const RoutineScheduler&) = delete;
   RoutineScheduler& operator=(const RoutineScheduler&) = delete;
   ~RoutineScheduler();
@@ -39,6 +41,9 @@ class RoutineScheduler {
   void Compact();
 
   std::vector<Entry> entries_;
+  std::int64_t Frame() const { return clock_ ? clock_->frameCount : 0; }
+
+  const Time* clock_;
   RoutineHandle nextId_ = 1;
   int resumeDepth_ = 0;
 };

@@ -5,7 +5,6 @@
 #include <atomic>
 #include <cassert>
 
-#include "engine/core/time.hpp"
 #include "engine/scene/fault.hpp"
 #include "engine/scene/scene.hpp"
 #include "engine/scene/scene_behaviour.hpp"
@@ -23,7 +22,7 @@ std::size_t detail::NewRunStateId() {
 
 Runtime::Runtime() : scenes_(std::make_unique<SceneManager>(this)), previous_(g_current) {
   g_current = this;
-  scenes_->onSceneLoaded = [](Scene&) { Time::timeSinceSceneLoad = 0.0f; };
+  scenes_->onSceneLoaded = [this](Scene&) { time_.timeSinceSceneLoad = 0.0f; };
 }
 
 Runtime::~Runtime() {

@@ -11,6 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/core/time.hpp"
 #include "engine/scene/routine_scheduler.hpp"
 #include "engine/scene/scene_manager.hpp"
 
@@ -41,6 +42,9 @@ class Runtime {
   static Runtime& Current();
   static Runtime* CurrentOrNull();
 
+  // This run's clock, advanced by its frame loop.
+  Time& time() { return time_; }
+  const Time& time() const { return time_; }
   SceneManager& scenes() { return *scenes_; }
   RoutineScheduler& routines() { return routines_; }
 
@@ -106,7 +110,8 @@ class Runtime {
 
   // Declared first, so destroyed last: behaviours leaving at their scenes' end still find it.
   std::vector<std::unique_ptr<HeldBase>> states_;
-  RoutineScheduler routines_;
+  Time time_;
+  RoutineScheduler routines_{&time_};
   std::unique_ptr<SceneManager> scenes_;
   // Live behaviours with an Update, in the order they became live; a behaviour that leaves
   // leaves a null hole, closed up once per frame (or when half the list is holes).

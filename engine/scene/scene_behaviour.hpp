@@ -14,6 +14,7 @@ namespace engine {
 class Runtime;
 class SceneObject;
 class Transform;
+struct Time;
 class Collider;   // engine/physics
 struct Collision;  // engine/physics
 
@@ -29,6 +30,9 @@ class SceneBehaviour {
   // The run of its scene object's scene; null while that object is detached. A live behaviour
   // (enabled, its object active) always has one.
   Runtime* runtime() const;
+  // The clock of its run (the current run's while its object is detached; a clock at zero
+  // when there is no run at all).
+  const Time& time() const;
   Transform& transform() const;
 
   bool enabled() const { return enabled_; }

@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "engine/core/log.hpp"
-#include "engine/core/time.hpp"
+#include "engine/scene/runtime.hpp"
 
 namespace engine {
 
@@ -19,6 +19,8 @@ SceneManager::~SceneManager() {
   while (!scenes_.empty()) scenes_.pop_back();
 }
 
+std::int64_t SceneManager::Frame() const { return runtime_ ? runtime_->time().frameCount : 0; }
+
 void SceneManager::Register(const std::string& name, Builder builder) { builders_[name] = std::move(builder); }
 
 bool SceneManager::LoadScene(const std::string& name) {
@@ -27,7 +29,7 @@ bool SceneManager::LoadScene(const std::string& name) {
     return false;
   }
   // Applied at the end of this frame: requested "before" this frame so the next apply takes it.
-  pending_.push_back(Pending{name, LoadSceneMode::Single, std::make_shared<AsyncOperation>(), Time::frameCount - 1});
+  pending_.push_back(Pending{name, LoadSceneMode::Single, std::make_shared<AsyncOperation>(), Frame() - 1});
   return true;
 }
 
@@ -37,7 +39,7 @@ std::shared_ptr<AsyncOperation> SceneManager::LoadSceneAsync(const std::string& 
     return nullptr;
   }
   auto op = std::make_shared<AsyncOperation>();
-  pending_.push_back(Pending{name, mode, op, Time::frameCount});
+  pending_.push_back(Pending{name, mode, op, Frame()});
   return op;
 }
 
@@ -115,7 +117,7 @@ void SceneManager::DontDestroyOnLoad(SceneObject* root) {
 }
 
 void SceneManager::ApplyPendingLoads() {
-  const std::int64_t frame = Time::frameCount;
+  const std::int64_t frame = Frame();
   // A load requested in this frame is applied at the end of the next one (it "loads" meanwhile).
   std::vector<Pending> due;
   for (auto it = pending_.begin(); it != pending_.end();) {

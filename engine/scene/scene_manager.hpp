@@ -51,6 +51,8 @@ class SceneManager {
   Scene* CreateScene(const std::string& name);
   void UnloadScene(Scene* scene);
 
+  // The run its scenes belong to (null for a manager of no run).
+  Runtime* runtime() const { return runtime_; }
   Scene* activeScene() const { return active_; }
   void SetActiveScene(Scene* scene) { active_ = scene; }
   Scene* GetSceneByName(const std::string& name) const;
@@ -94,6 +96,7 @@ class SceneManager {
   };
   Scene* Build(const std::string& name, LoadSceneMode mode);
   void UnloadAllButPersistent();
+  std::int64_t Frame() const;  // the run's frame count (0 without a run)
 
   Runtime* runtime_;
   std::map<std::string, Builder> builders_;

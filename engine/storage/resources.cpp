@@ -23,7 +23,8 @@ struct ResourceLoad {
   std::filesystem::path root;
   Decoder decode = nullptr;
 
-  std::int64_t requestFrame = 0;  // Time::frameCount when it was asked for
+  const Time* clock = nullptr;    // the frame clock of the request (null: none)
+  std::int64_t requestFrame = 0;  // its frame count when it was asked for
   bool taken = false;             // main thread only: the result was read
 
   std::atomic<int> phase{kQueued};
@@ -107,7 +108,7 @@ void Finish(ResourceLoad& load) {
 
 bool LoadIsDone(ResourceLoad& load) {
   if (load.taken) return true;
-  if (Time::frameCount <= load.requestFrame) return false;  // never in the request's own frame
+  if (load.clock && load.clock->frameCount <= load.requestFrame) return false;  // never in the request's own frame
   if (load.phase.load(std::memory_order_acquire) != kDone) Finish(load);  // a late worker: wait
   return true;
 }
@@ -173,7 +174,8 @@ std::shared_ptr<detail::ResourceLoad> Resources::Start(std::string_view path, De
   load->path = std::string(path);
   load->root = root_;
   load->decode = decode;
-  load->requestFrame = Time::frameCount;
+  load->clock = clock_;
+  load->requestFrame = clock_ ? clock_->frameCount : 0;
   if (auto file = Resolve(path, &load->error)) load->file = std::move(*file);
   if (!background || load->file.empty()) {
     detail::Finish(*load);

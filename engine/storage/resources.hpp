@@ -20,8 +20,9 @@
 //
 // When a request reads as done does not depend on the worker's timing, so that a seeded run at a
 // fixed frame time repeats frame for frame: a background request is never done in the frame it
-// was made (Time::frameCount), and is always done in every later frame, the first test there
-// waiting for the worker if it is late. Taking the result earlier finishes the load at once.
+// was made (the frame count of the clock given by SetClock, the run's), and is always done in
+// every later frame, the first test there waiting for the worker if it is late. Without a clock
+// a request is done at its first test. Taking the result earlier finishes the load at once.
 #pragma once
 
 #include <atomic>
@@ -39,6 +40,7 @@
 #include <string_view>
 #include <thread>
 
+#include "engine/core/time.hpp"
 #include "engine/storage/json_record.hpp"
 
 namespace engine {
@@ -97,6 +99,9 @@ class Resources {
   const std::filesystem::path& root() const { return root_; }
   // Applies to requests made after the call.
   void SetRoot(std::filesystem::path root) { root_ = std::move(root); }
+  // The clock whose frame count times background requests (the runtime's); null for none.
+  // Applies to requests made after the call; the clock must outlive them.
+  void SetClock(const Time* clock) { clock_ = clock; }
   // For tests of the timing rule: the worker sleeps this long before each load it takes.
   void SetWorkerDelayForTesting(std::chrono::milliseconds delay) { workerDelay_ = delay.count(); }
 
@@ -126,6 +131,7 @@ class Resources {
   void WorkerMain();
 
   std::filesystem::path root_;
+  const Time* clock_ = nullptr;
   std::mutex mutex_;
   std::condition_variable wake_;
   std::deque<std::shared_ptr<detail::ResourceLoad>> queue_;

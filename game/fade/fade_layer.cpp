@@ -30,7 +30,7 @@ engine::Routine FadeLayer::Fade(float period, float target) {
   float t = 0.0f;
   const float startAlpha = alpha();
   while (t <= period) {
-    t += engine::Time::deltaTime;
+    t += time().deltaTime;
     // A zero period jumps to the target in its one step (t / 0 would be undefined for t = 0).
     const float x = period > 0.0f ? engine::Clamp01(t / period) : 1.0f;
     SetAlpha(startAlpha + (target - startAlpha) * x);

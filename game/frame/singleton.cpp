@@ -20,7 +20,7 @@ T* Service() {
 
 engine::Routine Singleton::Init() {
   if (instance) co_return;
-  engine::Time::targetFrameRate = 60;
+  if (engine::Runtime* run = engine::Runtime::CurrentOrNull()) run->time().targetFrameRate = 60;
   // Kept for the whole process, like the registry it goes with.
   instance = new Singleton();
   ECSDefinition::Init();

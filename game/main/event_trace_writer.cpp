@@ -8,6 +8,7 @@
 
 #include "engine/core/log.hpp"
 #include "engine/core/time.hpp"
+#include "engine/scene/runtime.hpp"
 #include "engine/physics/collider.hpp"
 #include "engine/render/mesh_renderer.hpp"
 #include "engine/scene/scene_manager.hpp"
@@ -42,6 +43,7 @@ const engine::SceneObject* SceneObjectOf(const TraceArg& a) {
 EventTraceWriter::EventTraceWriter(std::FILE* file, engine::SceneManager* scenes)
     : file_(file), self_(std::make_shared<EventTraceWriter*>(this)) {
   if (!scenes) return;
+  if (scenes->runtime()) clock_ = &scenes->runtime()->time();
   // A replacing load makes the new scene the active one; by then every entity of the old stage
   // is gone, and addresses may be reused by the new stage's entities.
   scenes->onSceneLoaded = [scenes, self = std::weak_ptr<EventTraceWriter*>(self_),
@@ -100,7 +102,9 @@ std::string EventTraceWriter::Line(std::int64_t frame, std::string_view eventNam
 
 void EventTraceWriter::OnEventRaised(std::string_view eventName, std::span<const TraceArg> args) {
   if (!file_ || failed_) return;
-  const std::string text = Line(engine::Time::frameCount, eventName, args) + "\n";
+  const engine::Runtime* run = clock_ ? nullptr : engine::Runtime::CurrentOrNull();
+  const std::int64_t frame = clock_ ? clock_->frameCount : run ? run->time().frameCount : 0;
+  const std::string text = Line(frame, eventName, args) + "\n";
   if (std::fwrite(text.data(), 1, text.size(), file_) != text.size() || std::fflush(file_) != 0) {
     failed_ = true;  // said once; the game goes on without its trace
     engine::log::Error("event trace: cannot write the trace file; tracing stops");

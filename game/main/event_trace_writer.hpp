@@ -20,6 +20,7 @@
 
 namespace engine {
 class SceneManager;
+struct Time;
 }
 
 namespace Mallow {
@@ -28,7 +29,8 @@ class EventTraceWriter : public EventObserver {
  public:
   // Writes to `file` (not owned; flushed line by line). With `scenes`, the writer learns when a
   // replacing load has destroyed every entity, so a new entity at a reused address gets an id
-  // of its own (the hook it adds to the scene manager goes quiet when the writer is gone).
+  // of its own (the hook it adds to the scene manager goes quiet when the writer is gone), and
+  // the frame written is its run's (without `scenes`, the current run's).
   explicit EventTraceWriter(std::FILE* file, engine::SceneManager* scenes = nullptr);
   ~EventTraceWriter() override;
   EventTraceWriter(const EventTraceWriter&) = delete;
@@ -48,6 +50,7 @@ class EventTraceWriter : public EventObserver {
   int IdOf(const Entity* entity);
 
   std::FILE* file_;
+  const engine::Time* clock_ = nullptr;  // the run of `scenes`, when given
   std::shared_ptr<EventTraceWriter*> self_;  // what the scene manager's hook holds, weakly
   std::unordered_map<const Entity*, int> ids_;
   int nextId_ = 1;

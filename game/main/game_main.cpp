@@ -31,12 +31,13 @@ namespace Mallow {
 
 void GameMainUpdater::Update() {
   if (!masterSystem) return;
+  const float deltaTime = time().deltaTime;
   if (!updateSecondsSink) {
-    masterSystem->OnUpdate(engine::Time::deltaTime);
+    masterSystem->OnUpdate(deltaTime);
     return;
   }
   const auto start = std::chrono::steady_clock::now();
-  masterSystem->OnUpdate(engine::Time::deltaTime);
+  masterSystem->OnUpdate(deltaTime);
   *updateSecondsSink += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 

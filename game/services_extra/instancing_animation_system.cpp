@@ -21,7 +21,7 @@ void InstancingAnimationSystem::SetupEvents() {
 void InstancingAnimationSystem::OnUpdateInstancingAnimation(engine::MeshRenderer* renderer) {
   if (!renderer) return;
   renderer->GetPropertyBlock(materialBlock);
-  materialBlock.SetFloat(shaderDeltaTimeHash, engine::Time::timeSinceSceneLoad);
+  materialBlock.SetFloat(shaderDeltaTimeHash, renderer->time().timeSinceSceneLoad);
   renderer->SetPropertyBlock(materialBlock);
 }
 

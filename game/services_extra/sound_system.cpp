@@ -35,7 +35,7 @@ void SoundSystem::PlaySoundOneShot(const std::shared_ptr<const engine::AudioClip
                                    const engine::Vec3& position) {
   if (!soundFXModel) return;
   const std::uint64_t key = clip->id();
-  const float now = engine::Time::timeSinceSceneLoad;
+  const float now = soundFXModel->time().timeSinceSceneLoad;
   auto found = soundFXPools.find(key);
   if (found == soundFXPools.end()) {
     // The first request makes the pool and its first source, and plays on it as a new source

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/scene/runtime.hpp"
 #include "engine/device/android_bridge.hpp"
 #include "engine/device/desktop_device.hpp"
 #include "engine/core/time.hpp"
@@ -72,7 +73,7 @@ TEST_F(DeviceTest, PatternsPlayTheirPulsesOnTheEngineClockAndCancelStopsThem) {
   FrameLoop loop;
   device.Install(loop);
   loop.RunFrames(6);
-  const double t0 = Time::unscaledTime;
+  const double t0 = Runtime::Current().time().unscaledTime;
   AndroidJavaObject vibrator = Vibrator();
   vibrator.Call("vibrate", std::vector<std::int64_t>{0, 60, 50, 60}, std::int32_t{-1});
   ASSERT_EQ(device.pulses().size(), 1u);  // no initial pause: the first pulse at once

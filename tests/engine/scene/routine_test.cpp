@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "engine/scene/runtime.hpp"
 #include "engine/core/time.hpp"
 #include "engine/scene/frame_loop.hpp"
 #include "engine/scene/scene_object.hpp"
@@ -20,9 +21,9 @@ Routine OneFrame() { co_await NextFrame{}; }
 Routine Outer(int* stage) {
   *stage = 1;
   co_await Immediate();  // ends at once: no frame
-  g_marks.push_back(Time::frameCount);
+  g_marks.push_back(Runtime::Current().time().frameCount);
   co_await OneFrame();   // one frame
-  g_marks.push_back(Time::frameCount);
+  g_marks.push_back(Runtime::Current().time().frameCount);
   *stage = 2;
   co_await NextFrame{};
   *stage = 3;

@@ -58,18 +58,26 @@ void Write(const std::filesystem::path& file, const std::string& text) {
 }
 
 // A background request is never done in the frame it was made and always in the next one,
-// whatever the worker's timing: the frame loop's clock is Time::frameCount.
+// whatever the worker's timing: the frame loop's clock is the run's frame count, here a clock of
+// the test's own.
+engine::Time gClock;
+
+// A store of the given root timed by gClock.
+struct ClockedResources : Resources {
+  explicit ClockedResources(std::filesystem::path root) : Resources(std::move(root)) { SetClock(&gClock); }
+};
+
 template <class Request>
 bool DoneInTheNextFrame(const Request& r) {
   if (r.isDone()) return false;
-  engine::Time::frameCount += 1;
+  gClock.frameCount += 1;
   return r.isDone();
 }
 
 TEST(Resources, LoadsTheAssetOnAWorkerThread) {
   TempDir dir;
   Write(dir.path() / "levels" / "level_01.json", R"({"figures":12,"extra":"ignored"})");
-  Resources resources(dir.path());
+  ClockedResources resources(dir.path());
   auto request = resources.LoadAsync<LevelAsset>("levels/level_01");
   EXPECT_EQ(request.path(), "levels/level_01");
   // The worker is given time to take it: the next frame then finds it done there.
@@ -88,7 +96,7 @@ TEST(Resources, DoneInTheFrameAfterTheRequestWhateverTheWorkersTiming) {
   TempDir dir;
   Write(dir.path() / "slow.json", "{}");
   Write(dir.path() / "level.json", R"({"figures":7})");
-  Resources resources(dir.path());
+  ClockedResources resources(dir.path());
 
   // A late worker: still inside the load when the next frame asks, which then waits for it.
   std::promise<void> opener;
@@ -97,7 +105,7 @@ TEST(Resources, DoneInTheFrameAfterTheRequestWhateverTheWorkersTiming) {
   auto slow = resources.LoadAsync<SlowAsset>("slow");
   gate.entered.get_future().wait();
   EXPECT_FALSE(slow.isDone()) << "never in the request's own frame";
-  engine::Time::frameCount += 1;
+  gClock.frameCount += 1;
   std::atomic<bool> opened{false};
   std::thread release([&] {
     std::this_thread::sleep_for(std::chrono::milliseconds(30));
@@ -113,7 +121,7 @@ TEST(Resources, DoneInTheFrameAfterTheRequestWhateverTheWorkersTiming) {
   auto level = resources.LoadAsync<LevelAsset>("level");
   std::this_thread::sleep_for(std::chrono::milliseconds(30));
   EXPECT_FALSE(level.isDone());
-  engine::Time::frameCount += 1;
+  gClock.frameCount += 1;
   EXPECT_TRUE(level.isDone());
   ASSERT_NE(level.asset(), nullptr);
   EXPECT_EQ(level.asset()->figures, 7);
@@ -127,7 +135,7 @@ TEST(Resources, ReadingAnUnfinishedRequestFinishesIt) {
   Gate gate{{}, opener.get_future().share()};
   g_gate = &gate;
 
-  Resources resources(dir.path());
+  ClockedResources resources(dir.path());
   auto slow = resources.LoadAsync<SlowAsset>("slow");
   gate.entered.get_future().wait();  // the worker is inside the slow load
   auto queued = resources.LoadAsync<LevelAsset>("level");
@@ -158,7 +166,7 @@ TEST(Resources, RequestOutlivesTheLoader) {
   EXPECT_TRUE(request.isDone());  // an empty request holds nothing
   EXPECT_EQ(request.asset(), nullptr);
   {
-    Resources resources(dir.path());
+    ClockedResources resources(dir.path());
     request = resources.LoadAsync<LevelAsset>("level");
   }
   ASSERT_NE(request.asset(), nullptr);
@@ -183,7 +191,7 @@ TEST(Resources, MissingOrMalformedAssetsGiveNullAndOneLogLine) {
       {"wrong_type", "\"figures\""},        {"no_member", "missing"},
       {"array", ""},                        {"folder", "no such asset file"},
   };
-  Resources resources(dir.path());
+  ClockedResources resources(dir.path());
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
     LogLines log;
@@ -203,7 +211,7 @@ TEST(Resources, PathsMustStayInsideTheRoot) {
   Write(dir.path() / "secret.json", R"({"figures":666})");
   Write(root / "inside.json", R"({"figures":1})");
   std::filesystem::create_symlink(dir.path() / "secret.json", root / "link.json");
-  Resources resources(root);
+  ClockedResources resources(root);
   EXPECT_NE(resources.Load<LevelAsset>("inside"), nullptr);
   const std::string escapes[] = {"../secret", "a/../../secret", "./inside", (dir.path() / "secret").string(),
                                  "", "a//b", "inside/", "..\\secret", "link"};

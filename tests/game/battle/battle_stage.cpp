@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "engine/scene/runtime.hpp"
 #include "engine/animation/animation_clip.hpp"
 #include "engine/animation/animation_controller.hpp"
 #include "engine/core/random.hpp"
@@ -34,7 +35,7 @@ using Mallow::Entity;
 using Mallow::EntityComponent;
 
 void Trace::OnEventRaised(std::string_view name, std::span<const Mallow::TraceArg> args) {
-  raises.push_back({std::string(name), static_cast<long>(engine::Time::frameCount),
+  raises.push_back({std::string(name), static_cast<long>(engine::Runtime::Current().time().frameCount),
                     std::vector<Mallow::TraceArg>(args.begin(), args.end())});
 }
 
@@ -65,7 +66,7 @@ namespace {
 struct Updater : engine::Behaviour<Updater> {
   Mallow::MasterSystem* master = nullptr;
   void Update() override {
-    if (master) master->OnUpdate(engine::Time::deltaTime);
+    if (master) master->OnUpdate(engine::Runtime::Current().time().deltaTime);
   }
 };
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "battle_stage.hpp"
+#include "engine/scene/runtime.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/time.hpp"
 #include "engine/render/camera.hpp"
@@ -192,7 +193,7 @@ TEST(CollectRules, BothEndsInOneFrameRaiseTwiceAndReachTheHandlersStillSubscribe
     };
     // The last figure lands in the physics stage of the frame in which the time runs out.
     s.loop.AddHook(engine::FrameStage::Physics, [&](float) {
-      if (engine::Time::frameCount == 4) s.Receive(s.items[0]);
+      if (engine::Runtime::Current().time().frameCount == 4) s.Receive(s.items[0]);
     });
     for (int i = 0; i < 4; ++i) s.Frame(0.25f);
     EXPECT_EQ(s.trace.Frames("onTransferPhase"), (std::vector<long>{4, 4}));

@@ -4,6 +4,7 @@
 // the hole, and the rules end the phase when the last one is received or when time runs out.
 #include <map>
 
+#include "engine/scene/runtime.hpp"
 #include "engine/scene/scene_object.hpp"
 #include "game/battle/effect_components.hpp"
 #include "tests/game/collect/collect_stage.hpp"
@@ -110,7 +111,7 @@ TEST_F(CollectPhase, TimeEndsThePhaseWhenFiguresRemain) {
 
   EXPECT_EQ(transfers, 1);
   EXPECT_EQ(receivedAtTransfer, 4);
-  EXPECT_NEAR(static_cast<double>(engine::Time::frameCount), 3.0 * 60.0 + 1, 2);  // on the clock, after start
+  EXPECT_NEAR(static_cast<double>(engine::Runtime::Current().time().frameCount), 3.0 * 60.0 + 1, 2);  // on the clock, after start
   EXPECT_EQ(holeComponent->countDownText->text, "0:00");
   // The two left on the ground were removed once each by the transfer.
   for (Mallow::EntityComponent* f : {figures[4], figures[5]}) {

@@ -1,6 +1,7 @@
 // The test stage's scene, systems and bootstrap steps.
 #include "tests/game/collect/stage.hpp"
 
+#include "engine/scene/runtime.hpp"
 #include "engine/scene/scene_object.hpp"
 #include "game/battle/effect_components.hpp"
 #include "game/battle/game_rule_system.hpp"
@@ -25,7 +26,7 @@ void StageDriver::Update() {
       case engine::TouchPhase::Canceled: bus.onOneTouchCanceled(p); break;
     }
   }
-  master->OnUpdate(engine::Time::deltaTime);
+  master->OnUpdate(engine::Runtime::Current().time().deltaTime);
 }
 
 Stage::Stage() {

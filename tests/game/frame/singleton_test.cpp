@@ -6,6 +6,7 @@
 #include <fstream>
 #include <string>
 
+#include "engine/scene/runtime.hpp"
 #include "engine/core/time.hpp"
 #include "engine/scene/frame_loop.hpp"
 #include "engine/scene/scene_object.hpp"
@@ -33,6 +34,7 @@ class SingletonTest : public ::testing::Test {
   void TearDown() override { store.Close(); }
   void WriteAsset() { std::ofstream(dir / "data" / "ResourcesData.json") << "{}"; }
   void UseServices() {
+    resources.SetClock(&loop.runtime().time());
     loop.runtime().SetService<engine::Resources>(&resources);
     loop.runtime().SetService<engine::KeyValueStore>(&store);
   }
@@ -66,12 +68,12 @@ TEST_F(SingletonTest, FirstInitPreloadsWithinAFrameAndLaterInitsSkipEverything) 
   resources.SetRoot(dir / "data");
   UseServices();
   ASSERT_TRUE(store.SetString("GameSave", R"({"stageLevel":2,"scaleLevel":1,"timerLevel":3,"coin":40})"));
-  engine::Time::targetFrameRate = 30;
+  engine::Runtime::Current().time().targetFrameRate = 30;
 
   const int frames = FramesToFinish(Singleton::Init());
   EXPECT_GE(frames, 0);
   EXPECT_LE(frames, 1) << "the preload waits at most one frame";
-  EXPECT_EQ(engine::Time::targetFrameRate, 60);
+  EXPECT_EQ(engine::Runtime::Current().time().targetFrameRate, 60);
   EXPECT_TRUE(ECSDefinition::initialized());
   ASSERT_NE(Singleton::instance, nullptr);
   EXPECT_NE(Singleton::instance->resourceData, nullptr);
@@ -82,11 +84,11 @@ TEST_F(SingletonTest, FirstInitPreloadsWithinAFrameAndLaterInitsSkipEverything) 
   Singleton* first = Singleton::instance;
   Singleton::instance->saveData.coin += 100;
   ASSERT_TRUE(store.SetString("GameSave", R"({"stageLevel":9,"coin":999})"));
-  engine::Time::targetFrameRate = 30;
+  engine::Runtime::Current().time().targetFrameRate = 30;
   EXPECT_EQ(FramesToFinish(Singleton::Init()), 0);
   EXPECT_EQ(Singleton::instance, first);
   EXPECT_EQ(Singleton::instance->saveData, (SaveData{2, 1, 3, 0, 140}));
-  EXPECT_EQ(engine::Time::targetFrameRate, 30) << "nothing of the preload runs again";
+  EXPECT_EQ(engine::Runtime::Current().time().targetFrameRate, 30) << "nothing of the preload runs again";
 }
 
 TEST_F(SingletonTest, PreloadLeavesTheDataNullWhenTheAssetIsMissing) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/scene/runtime.hpp"
 #include "engine/core/time.hpp"
 #include "engine/scene/frame_loop.hpp"
 #include "engine/scene/scene.hpp"
@@ -105,7 +106,7 @@ TEST_F(EventTraceWriterTest, ABusRaiseWritesOneLineWithTheFrame) {
   bus.onMoveStart();
   EXPECT_EQ(heard, 1);
   EXPECT_EQ(writer.lines(), 2);
-  const std::string f = std::to_string(engine::Time::frameCount);
+  const std::string f = std::to_string(engine::Runtime::Current().time().frameCount);
   EXPECT_EQ(ReadAll(file), R"({"frame":)" + f + R"(,"event":"onVribrate","args":["Light"]})" "\n" +
                                R"({"frame":)" + f + R"(,"event":"onMoveStart","args":[]})" "\n");
 }

@@ -5,6 +5,7 @@
 
 #include "content/game/stage_build.hpp"
 #include "content/game/stage_scenes.hpp"
+#include "engine/scene/runtime.hpp"
 #include "engine/core/time.hpp"
 #include "engine/physics/mesh_collider.hpp"
 #include "engine/scene/scene.hpp"
@@ -48,7 +49,7 @@ TEST_F(GameMainTest, BootFrameAccounting) {
   ASSERT_NE(main->updater, nullptr);
   EXPECT_FALSE(main->updater->enabled());
 
-  const std::int64_t firstFrame = engine::Time::frameCount + 1;
+  const std::int64_t firstFrame = loop.runtime().time().frameCount + 1;
   std::vector<std::int64_t> updates;
   // As soon as the scheduler exists, a probe joins its updates to see the first pass.
   recorder.onRaise = [&](const Raise& r) {
@@ -59,7 +60,7 @@ TEST_F(GameMainTest, BootFrameAccounting) {
   for (int i = 0; i < 40; ++i) {
     Frame();
     alphas.push_back(overlayAlpha(main));
-    if (hiddenAt < 0 && !overlayActive(main)) hiddenAt = engine::Time::frameCount;
+    if (hiddenAt < 0 && !overlayActive(main)) hiddenAt = loop.runtime().time().frameCount;
   }
   const std::int64_t started = recorder.FirstFrame("onGameStarted");
   ASSERT_GE(started, firstFrame);
@@ -135,7 +136,7 @@ class TransferTest : public GameMainTest {
     };
     Frame();
     ASSERT_TRUE(raised);
-    transferFrame = engine::Time::frameCount;
+    transferFrame = loop.runtime().time().frameCount;
     updaterOnAfterTransfer = main->updater->enabled();
 
     Witness witness = MakeWitness(*loop.scenes().GetSceneByName(content::game::kGameScene));
@@ -144,8 +145,8 @@ class TransferTest : public GameMainTest {
       bus->onFallItemEnteredHole(witness.item);  // still heard: the mark is set
       markedBeforeEveryFrame = markedBeforeEveryFrame && witness.item->isFalling;
       Frame();
-      if (!witness.item->isFalling) clearedIn.push_back(engine::Time::frameCount);
-      if (fadeOutEnd < 0 && !main->updater->enabled()) fadeOutEnd = engine::Time::frameCount;
+      if (!witness.item->isFalling) clearedIn.push_back(loop.runtime().time().frameCount);
+      if (fadeOutEnd < 0 && !main->updater->enabled()) fadeOutEnd = loop.runtime().time().frameCount;
       if (main->gameStat.currentPhase == GamePhase::Collect && atStart.seen && !overlayActive(main))
         overlayDroppedEarly = true;
     }

@@ -4,6 +4,7 @@
 
 #include "content/game/game_data.hpp"
 #include "content/game/stage_scenes.hpp"
+#include "engine/scene/runtime.hpp"
 #include "engine/core/random.hpp"
 #include "engine/core/screen.hpp"
 #include "engine/core/time.hpp"
@@ -14,7 +15,7 @@
 namespace sinkhole::test::main {
 
 void Recorder::OnEventRaised(std::string_view name, std::span<const Mallow::TraceArg> args) {
-  Raise r{std::string(name), engine::Time::frameCount,
+  Raise r{std::string(name), engine::Runtime::Current().time().frameCount,
           args.empty() ? std::string() : std::string(args[0].text)};
   raises.push_back(r);
   if (onRaise) onRaise(raises.back());
@@ -54,7 +55,7 @@ std::shared_ptr<const content::game::GameData> ShortStageData() {
 }
 
 void UpdateProbe::OnUpdate(float) {
-  frames_->push_back(engine::Time::frameCount);
+  frames_->push_back(engine::Runtime::Current().time().frameCount);
   if (onUpdate) onUpdate();
 }
 
@@ -67,6 +68,7 @@ StageRun::StageRun() {
   delete Mallow::Singleton::instance;
   Mallow::Singleton::instance = nullptr;
   loop.runtime().SetService<engine::KeyValueStore>(&store);
+  resources.SetClock(&loop.runtime().time());
   loop.runtime().SetService<engine::Resources>(&resources);
   content::game::SetGameData(ShortStageData());
   content::game::RegisterStageScenes(loop.scenes());

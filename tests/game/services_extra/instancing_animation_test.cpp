@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "engine/scene/runtime.hpp"
 #include "engine/core/time.hpp"
 #include "engine/render/material_property_block.hpp"
 #include "engine/render/mesh_renderer.hpp"
@@ -33,7 +34,7 @@ class InstancingAnimationTest : public sinkhole::test::StageFixture {
 };
 
 TEST_F(InstancingAnimationTest, PlayingAnIndexShowsThatRendererAloneAndStampsIt) {
-  engine::Time::timeSinceSceneLoad = 12.5f;
+  engine::Runtime::Current().time().timeSinceSceneLoad = 12.5f;
   events().onPlayInstancingAnimation(renderers, 1);
   EXPECT_FALSE(Shown(0));
   EXPECT_TRUE(Shown(1));
@@ -59,7 +60,7 @@ TEST_F(InstancingAnimationTest, ARestartKeepsTheRenderersOtherOverrides) {
   engine::MaterialPropertyBlock block;
   block.SetColor("_Color", {1, 0, 0, 1});
   renderers[0]->SetPropertyBlock(block);
-  engine::Time::timeSinceSceneLoad = 3.0f;
+  engine::Runtime::Current().time().timeSinceSceneLoad = 3.0f;
   events().onUpdateInstancingDeltaTime(renderers[0]);
   EXPECT_FLOAT_EQ(Stamp(renderers[0]), 3.0f);
   EXPECT_EQ(renderers[0]->propertyBlock().GetColor("_Color"), engine::Vec4(1, 0, 0, 1));

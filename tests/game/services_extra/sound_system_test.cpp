@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/scene/runtime.hpp"
 #include "engine/audio/audio_clip.hpp"
 #include "engine/audio/audio_source.hpp"
 #include "engine/core/time.hpp"
@@ -58,7 +59,7 @@ class SoundSystemTest : public ::testing::Test {
   }
   // Spawns at the scene clock `time`.
   Entity* SpawnAt(float time, const std::shared_ptr<const AudioClip>& clip, const Vec3& position = Vec3(0)) {
-    engine::Time::timeSinceSceneLoad = time;
+    engine::Runtime::Current().time().timeSinceSceneLoad = time;
     return Spawn(clip, position);
   }
   Mallow::SoundFXPool* Pool(const std::shared_ptr<const AudioClip>& clip) {
@@ -168,7 +169,7 @@ TEST_F(SoundSystemTest, MusicAndAmbientVolumesApplyAtOnce) {
 
 TEST_F(SoundSystemTest, EntitiesWithoutASoundOrWithoutAClipMakeNoPool) {
   Build();
-  engine::Time::timeSinceSceneLoad = 1.0f;
+  engine::Runtime::Current().time().timeSinceSceneLoad = 1.0f;
   Spawn(pop, Vec3(0), /*withComponent=*/false);
   Spawn(nullptr, Vec3(0));
   EXPECT_TRUE(sound->soundFXPools.empty());
