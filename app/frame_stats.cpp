@@ -9,7 +9,6 @@
 #include "engine/render/gl/gl_renderer.hpp"
 #include "engine/scene/scene_object.hpp"
 #include "game/collect/hole_component.hpp"
-#include "game/collect/hole_control_system.hpp"
 #include "game/main/game_main.hpp"
 
 namespace sinkhole_app {
@@ -54,8 +53,8 @@ void FrameStats::SetAllocationReader(AllocationReader reader) { gAllocationReade
 bool FrameStats::countsAllocations() { return gAllocationReader != nullptr; }
 
 FrameStats::~FrameStats() {
-  if (HoleControlSystem::rebuildSecondsSink == &rebuildSeconds_) HoleControlSystem::rebuildSecondsSink = nullptr;
-  if (Mallow::GameMainUpdater::updateSecondsSink == &updateSeconds_) Mallow::GameMainUpdater::updateSecondsSink = nullptr;
+  if (player_ && player_->runtime().GetService<Mallow::FrameCostObserver>() == this)
+    player_->runtime().SetService<Mallow::FrameCostObserver>(nullptr);
 }
 
 const char* FrameStats::PhaseName(Phase p) {
@@ -92,8 +91,7 @@ float FrameStats::TakeRebuild() {
 
 void FrameStats::Install(engine::Player& player) {
   player_ = &player;
-  HoleControlSystem::rebuildSecondsSink = &rebuildSeconds_;
-  Mallow::GameMainUpdater::updateSecondsSink = &updateSeconds_;
+  player.runtime().SetService<Mallow::FrameCostObserver>(this);
   engine::FrameLoop& loop = player.loop();
   loop.AddHook(engine::FrameStage::Begin, [this](float) {
     frame_ = Sample{};

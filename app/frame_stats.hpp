@@ -26,6 +26,8 @@
 #include <string>
 #include <vector>
 
+#include "game/frame/frame_cost_observer.hpp"
+
 namespace engine {
 class Player;
 }
@@ -37,7 +39,7 @@ struct AllocationCounts {
 };
 using AllocationReader = AllocationCounts (*)();
 
-class FrameStats {
+class FrameStats final : public Mallow::FrameCostObserver {
  public:
   enum Phase { kBoot, kUpgrade, kCollect, kAttack, kPhaseCount };
   struct Sample {
@@ -52,7 +54,7 @@ class FrameStats {
   };
 
   FrameStats() = default;
-  ~FrameStats();
+  ~FrameStats() override;
   FrameStats(const FrameStats&) = delete;
   FrameStats& operator=(const FrameStats&) = delete;
 
@@ -60,8 +62,12 @@ class FrameStats {
   static void SetAllocationReader(AllocationReader reader);
   static bool countsAllocations();
 
-  // Adds the hooks. Call after the player is open.
+  // Adds the hooks and registers itself as the run's FrameCostObserver. Call after the player
+  // is open.
   void Install(engine::Player& player);
+
+  void OnSystemsUpdated(double seconds) override { updateSeconds_ += seconds; }
+  void OnGroundRebuilt(double seconds) override { rebuildSeconds_ += seconds; }
   // One line per phase that had frames; then the run's frame rate and main-thread CPU time per
   // frame; the draw calls of the frames drawn; and (when allocations are counted) the
   // allocation lines.

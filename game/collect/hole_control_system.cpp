@@ -6,11 +6,13 @@
 #include "engine/geometry2d/polygon_collider_2d.hpp"
 #include "engine/physics/mesh_collider.hpp"
 #include "engine/render/mesh_filter.hpp"
+#include "engine/scene/runtime.hpp"
 #include "engine/scene/scene_object.hpp"
 #include "game/collect/field_bounds.hpp"
 #include "game/collect/hole_component.hpp"
 #include "game/collect/hole_outline.hpp"
 #include "game/events/game_event.hpp"
+#include "game/frame/frame_cost_observer.hpp"
 #include "game/frame/game_stat.hpp"
 #include "game/frame/singleton.hpp"
 
@@ -29,6 +31,8 @@ bool HoleControlSystem::CollectRunning() const {
 }
 
 void HoleControlSystem::SetupEvents() {
+  engine::Runtime* run = engine::Runtime::CurrentOrNull();
+  costs_ = run ? run->GetService<Mallow::FrameCostObserver>() : nullptr;
   Subscribe(gameEvent->onGameStarted, [this] { OnGameStarted(); });
   Subscribe(gameEvent->onOneTouchBegin, [this](engine::Vec3 p) { OnOneTouchBegan(p); });
   Subscribe(gameEvent->onOneTouchMove, [this](engine::Vec3 p) { OnOneTouchMoved(p); });
@@ -111,12 +115,12 @@ void HoleControlSystem::SetHole2DPoint() {
 
 void HoleControlSystem::UpdateHoleShape() {
   using Clock = std::chrono::steady_clock;
-  const Clock::time_point start = rebuildSecondsSink ? Clock::now() : Clock::time_point{};
+  const Clock::time_point start = costs_ ? Clock::now() : Clock::time_point{};
   const engine::Vec3 p = gameStat->holeTransform->position();
   hole2DTransform->SetPosition(engine::Vec3(p.x, p.z, 0.0f));
   UpdateHole2D();
   Update3DGroundCollider();
-  if (rebuildSecondsSink) *rebuildSecondsSink += std::chrono::duration<double>(Clock::now() - start).count();
+  if (costs_) costs_->OnGroundRebuilt(std::chrono::duration<double>(Clock::now() - start).count());
 }
 
 void HoleControlSystem::UpdateHole2D() {

@@ -11,6 +11,10 @@
 #include "game/collect/hole_data.hpp"
 #include "game/frame/game_system.hpp"
 
+namespace Mallow {
+class FrameCostObserver;
+}  // namespace Mallow
+
 class HoleComponent;
 
 class HoleControlSystem : public Mallow::AGameSystem, public Mallow::IUpdateSystem {
@@ -30,10 +34,6 @@ class HoleControlSystem : public Mallow::AGameSystem, public Mallow::IUpdateSyst
   engine::Transform* hole2DTransform = nullptr;
   float scaleDivisor = 200.0f;
   const HoleData* holeData = nullptr;
-
-  // When set, UpdateHoleShape adds the seconds it takes to this sum (the game's --bench frame
-  // statistics); unset, it reads no clock.
-  static inline double* rebuildSecondsSink = nullptr;
 
   HoleControlSystem();
   ~HoleControlSystem() override;
@@ -71,4 +71,5 @@ class HoleControlSystem : public Mallow::AGameSystem, public Mallow::IUpdateSyst
 
   std::vector<engine::Vec2> fieldOutline_;  // the ground's outline in world x, z: where the hole may go
   std::unique_ptr<engine::Mesh> spareMesh_;  // the ground mesh given up at the last swap, rebuilt next
+  Mallow::FrameCostObserver* costs_ = nullptr;  // the run's, found at SetupEvents (--bench)
 };

@@ -21,6 +21,7 @@
 #include "game/collect/upgrade_ui.hpp"
 #include "game/ecs/entity_component.hpp"
 #include "game/fade/fade_layer.hpp"
+#include "game/frame/frame_cost_observer.hpp"
 #include "game/main/game_systems.hpp"
 #include "game/frame/level.hpp"
 #include "game/frame/master_system.hpp"
@@ -29,16 +30,21 @@
 
 namespace Mallow {
 
+void GameMainUpdater::OnEnable() {
+  engine::Runtime* run = runtime();
+  costs_ = run ? run->GetService<FrameCostObserver>() : nullptr;
+}
+
 void GameMainUpdater::Update() {
   if (!masterSystem) return;
   const float deltaTime = time().deltaTime;
-  if (!updateSecondsSink) {
+  if (!costs_) {
     masterSystem->OnUpdate(deltaTime);
     return;
   }
   const auto start = std::chrono::steady_clock::now();
   masterSystem->OnUpdate(deltaTime);
-  *updateSecondsSink += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  costs_->OnSystemsUpdated(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
 }
 
 GameMain::GameMain() = default;

@@ -26,17 +26,19 @@ class FallItemMovementSystem;
 namespace Mallow {
 
 class FadeLayer;
+class FrameCostObserver;
 class MasterSystem;
 
 // Drives the scheduler once per frame with the engine's frame time while it is enabled.
 class GameMainUpdater : public engine::Behaviour<GameMainUpdater> {
  public:
   MasterSystem* masterSystem = nullptr;  // set by GameMain just before it is first enabled
-  // When set, each update adds the seconds the scheduler took to this sum (the game's --bench
-  // frame statistics); unset, no clock is read.
-  static inline double* updateSecondsSink = nullptr;
 
+  void OnEnable() override;  // finds the run's FrameCostObserver, if any
   void Update() override;
+
+ private:
+  FrameCostObserver* costs_ = nullptr;
 };
 
 class GameMain : public engine::Behaviour<GameMain> {
