@@ -154,7 +154,7 @@ int main(int argc, char** argv) {
       return engine::kRunFailed;
     }
     resources.SetRoot(dataRoot);
-    content::game::SetGameData(std::move(data));
+    content::game::SetGameData(player.runtime(), std::move(data));
     content::game::StageFeedback::SetMuted(o.mute);
     content::game::RegisterStageScenes(player.runtime().scenes());
     // The ad manager sits in the start-up scene, loaded once, and starts the SDKs there.

@@ -39,7 +39,7 @@ struct Run {
   engine::Resources resources;
 
   explicit Run(std::shared_ptr<const content::game::GameData> data) {
-    content::game::SetGameData(std::move(data));
+    content::game::SetGameData(loop.runtime(), std::move(data));
     resources.SetClock(&loop.runtime().time());
     loop.runtime().SetService<engine::Resources>(&resources);
     content::game::RegisterStageScenes(loop.scenes());

@@ -4,11 +4,11 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
-#include <mutex>
 #include <regex>
 #include <sstream>
 
 #include "engine/core/log.hpp"
+#include "engine/scene/runtime.hpp"
 #include "engine/storage/resources.hpp"
 
 namespace content::game {
@@ -229,9 +229,11 @@ std::vector<std::string> LevelFiles(const std::filesystem::path& root) {
   return names;
 }
 
-std::mutex gMutex;
-std::shared_ptr<const GameData> gData;
-bool gTried = false;
+// A run's data, as its runtime keeps it.
+struct RunGameData {
+  std::shared_ptr<const GameData> data;
+  bool tried = false;  // set, or the default load was tried
+};
 
 }  // namespace
 
@@ -259,21 +261,21 @@ std::shared_ptr<const GameData> LoadGameData(const std::filesystem::path& root, 
   return data;
 }
 
-void SetGameData(std::shared_ptr<const GameData> data) {
-  std::lock_guard lock(gMutex);
-  gData = std::move(data);
-  gTried = true;
+void SetGameData(engine::Runtime& runtime, std::shared_ptr<const GameData> data) {
+  RunGameData& run = runtime.State<RunGameData>();
+  run.data = std::move(data);
+  run.tried = true;
 }
 
-std::shared_ptr<const GameData> CurrentGameData() {
-  std::lock_guard lock(gMutex);
-  if (!gTried) {
-    gTried = true;
+std::shared_ptr<const GameData> GameDataOf(engine::Runtime& runtime) {
+  RunGameData& run = runtime.State<RunGameData>();
+  if (!run.tried) {
+    run.tried = true;
     std::string error;
-    gData = LoadGameData(DefaultDataRoot(), &error);
-    if (!gData) engine::log::Error(error);
+    run.data = LoadGameData(DefaultDataRoot(), &error);
+    if (!run.data) engine::log::Error(error);
   }
-  return gData;
+  return run.data;
 }
 
 }  // namespace content::game

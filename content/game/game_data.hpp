@@ -26,6 +26,10 @@
 #include "game/collect/hole_data.hpp"
 #include "game/events/shared_types.hpp"
 
+namespace engine {
+class Runtime;
+}
+
 namespace content::game {
 
 // The valid range of each numeric field (docs/content-ranges.md lists them all, hole_data.json's
@@ -119,9 +123,10 @@ std::filesystem::path DefaultDataRoot();
 // first fault.
 std::shared_ptr<const GameData> LoadGameData(const std::filesystem::path& root, std::string* error);
 
-// The data the scenes are built from: set once by the app after a successful load. When unset
-// the first use loads DefaultDataRoot() (tests), and null means that load failed (logged).
-void SetGameData(std::shared_ptr<const GameData> data);
-std::shared_ptr<const GameData> CurrentGameData();
+// The data a run builds its scenes from, kept in its runtime: set by the app after a successful
+// load. When unset the run's first use loads DefaultDataRoot() (tests), and null means that
+// load failed (logged). Each run has its own; a run is used from its main thread only.
+void SetGameData(engine::Runtime& runtime, std::shared_ptr<const GameData> data);
+std::shared_ptr<const GameData> GameDataOf(engine::Runtime& runtime);
 
 }  // namespace content::game

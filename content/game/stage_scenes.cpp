@@ -75,7 +75,8 @@ void BuildAttackScene(engine::Scene& scene) {
 }
 
 void BuildGameScene(engine::Scene& scene) {
-  std::shared_ptr<const GameData> data = CurrentGameData();
+  engine::Runtime* run = scene.runtime();
+  std::shared_ptr<const GameData> data = run ? GameDataOf(*run) : nullptr;
   if (!data) {
     engine::log::Error("GameScene: the game data could not be loaded");
     return;

@@ -65,7 +65,7 @@ class GameSceneTest : public ::testing::Test {
     std::string error;
     data_ = LoadGameData(std::filesystem::path(std::getenv("SINKHOLE_SOURCE_DIR")) / "content/data", &error);
     EXPECT_TRUE(data_) << error;
-    SetGameData(data_);
+    SetGameData(loop_.runtime(), data_);
     RegisterStageScenes(loop_.scenes());
   }
   ~GameSceneTest() override {
@@ -89,7 +89,7 @@ class GameSceneTest : public ::testing::Test {
     data->levels.resize(1);
     data->levels[0].figures = std::move(figures);
     if (!enemies.empty()) data->levels[0].enemyTypes = std::move(enemies);
-    SetGameData(data);
+    SetGameData(loop_.runtime(), data);
     delete Mallow::Singleton::instance;  // the preload reads the save again
     Mallow::Singleton::instance = nullptr;
     EXPECT_TRUE(store_.SetString("GameSave", save));
@@ -196,7 +196,7 @@ TEST_F(GameSceneTest, ABigLevelIsMadeOverSeveralFramesBehindTheOverlay) {
   ASSERT_GT(last.figures.size(), 300u);
   auto data = std::make_shared<GameData>(*data_);
   data->levels.assign(1, last);
-  SetGameData(data);
+  SetGameData(loop_.runtime(), data);
   ASSERT_TRUE(store_.SetString("GameSave", R"({"stageLevel":0,"scaleLevel":0,"timerLevel":0,"pointLevel":0,"coin":0})"));
   loop_.scenes().LoadNow(kGameScene);
   engine::SceneObject* root = loop_.scenes().Find("GameMain");

@@ -70,7 +70,7 @@ StageRun::StageRun() {
   loop.runtime().SetService<engine::KeyValueStore>(&store);
   resources.SetClock(&loop.runtime().time());
   loop.runtime().SetService<engine::Resources>(&resources);
-  content::game::SetGameData(ShortStageData());
+  content::game::SetGameData(loop.runtime(), ShortStageData());
   content::game::RegisterStageScenes(loop.scenes());
   Mallow::EventTrace::SetObserver(&recorder);
 }
