@@ -200,7 +200,7 @@ void Autoplay::Steer(engine::Input& input, const Mallow::GameMain& main) {
   dir /= len;
   // Screen x follows world x and screen y world z, as the joystick maps them.
   if (hold_ != Hold::Steer) {
-    anchor_ = Vec2(0.5f * static_cast<float>(engine::Screen::width()), 0.3f * static_cast<float>(engine::Screen::height()));
+    anchor_ = Vec2(0.5f * static_cast<float>(player_.runtime().screen().width()), 0.3f * static_cast<float>(player_.runtime().screen().height()));
     Press(input, anchor_, Hold::Steer);
     lastHole_ = hole;
     stuck_ = 0;

@@ -143,11 +143,10 @@ TapCounter* BuildTestScene(Runtime& runtime) {
 TapCounter* BuildTestScene(Player& player) { return BuildTestScene(player.runtime()); }
 
 TestSceneProbes ProbeTestScene(int width, int height) {
-  const int oldWidth = Screen::width(), oldHeight = Screen::height();
-  Screen::SetSize(width, height);
   TestSceneProbes probes;
   {
     Runtime runtime;
+    runtime.screen().SetSize(width, height);
     BuildTestScene(runtime);
     Scene* scene = runtime.scenes().activeScene();
     const Camera* camera = scene->Find("Main Camera")->GetBehaviour<Camera>();
@@ -162,7 +161,6 @@ TestSceneProbes ProbeTestScene(int width, int height) {
     const Rect r = buttonRect->pixelRect();
     probes.buttonCenter = Vec2(r.centerX(), r.centerY());
   }
-  Screen::SetSize(oldWidth, oldHeight);
   return probes;
 }
 

@@ -55,7 +55,6 @@ void BuildUi(Scene& scene) {
 }
 
 void BM_CanvasWalk(benchmark::State& state) {
-  Screen::Reset();
   FrameLoop loop;
   BuildUi(*loop.scenes().CreateScene("UI"));
   CanvasWalk walk;
@@ -68,7 +67,6 @@ void BM_CanvasWalk(benchmark::State& state) {
 BENCHMARK(BM_CanvasWalk);
 
 void BM_EventSystemFrame(benchmark::State& state) {
-  Screen::Reset();
   FrameLoop loop;
   Input input(loop.runtime());
   EventSystem events(loop.runtime());
@@ -130,7 +128,6 @@ void BM_GlFrame(benchmark::State& state) {
     state.SkipWithError(("no GLES 3 context: " + gl.error).c_str());
     return;
   }
-  Screen::Reset();
   FrameLoop loop;
   Scene* scene = loop.scenes().CreateScene("S");
   SceneObject* cam = scene->CreateObject("Camera");

@@ -154,7 +154,7 @@ void BattleFraming::Update() {
     return;
   }
   lens.fieldOfView = camera->fieldOfView;
-  lens.aspect = camera->Aspect(engine::Screen::width(), engine::Screen::height());
+  lens.aspect = camera->Aspect(screen().width(), screen().height());
   if (!framing_) sinceHoleWanted_ = 0.0f;
   sinceHoleWanted_ += time().deltaTime;
   // The fight is looked at afresh every few frames: the easing hides the steps of the target,

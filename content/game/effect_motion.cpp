@@ -43,7 +43,7 @@ void EffectMotion::Update() {
     if (label) color_ = label->color;
     if (above && above->sceneObject()->activeInHierarchy()) {
       const engine::Rect r = const_cast<engine::RectTransform*>(above)->pixelRect();
-      const float margin = 90.0f * static_cast<float>(engine::Screen::height()) / 1920.0f;
+      const float margin = 90.0f * static_cast<float>(screen().height()) / 1920.0f;
       if (r.Contains(start_.x, start_.y)) start_.y = r.yMax() + margin;
     }
   }

@@ -47,8 +47,9 @@ void AnimationSystem::Install(FrameLoop& loop) {
 void AnimationSystem::TakeViews() {
   views_.clear();
   if (!poseOnlyInView_) return;
+  const Screen& screen = runtime_->screen();
   for (const Camera* c : Camera::allCameras(*runtime_))
-    views_.emplace_back(c->ProjectionMatrix(c->Aspect(Screen::width(), Screen::height())) * c->ViewMatrix());
+    views_.emplace_back(c->ProjectionMatrix(c->Aspect(screen.width(), screen.height())) * c->ViewMatrix());
 }
 
 bool AnimationSystem::InView(const Vec3& centre, float radius) const {

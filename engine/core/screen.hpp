@@ -1,5 +1,6 @@
-// The screen the game draws to: size in pixels, the safe area, the platform. The drivers set it
-// at start and on resize; tests set it too. A leaf of the core module, below both of its readers:
+// The screen a run draws to: size in pixels, the safe area, the platform. Each runtime holds one
+// (Runtime::screen(), SceneBehaviour::screen()); the drivers set it at start and on resize,
+// tests set it too. A leaf of the core module, below both of its readers:
 // the camera (its aspect and viewport) and the UI (canvas scaling, the safe area).
 #pragma once
 
@@ -20,59 +21,48 @@ struct Rect {
 
 class Screen {
  public:
-  static int width() { return width_; }
-  static int height() { return height_; }
+  int width() const { return width_; }
+  int height() const { return height_; }
   // The display's own size (the window may be smaller on a desktop).
-  static int nativeWidth() { return nativeWidth_; }
-  static int nativeHeight() { return nativeHeight_; }
+  int nativeWidth() const { return nativeWidth_; }
+  int nativeHeight() const { return nativeHeight_; }
   // The part of the screen free of notches and rounded corners, in pixels.
-  static const Rect& safeArea() { return safeArea_; }
-  static RuntimePlatform platform() { return platform_; }
-  static bool isMobilePlatform() {
+  const Rect& safeArea() const { return safeArea_; }
+  RuntimePlatform platform() const { return platform_; }
+  bool isMobilePlatform() const {
     return platform_ == RuntimePlatform::Android || platform_ == RuntimePlatform::IPhonePlayer;
   }
 
   // Sets the drawable size; the safe area follows as the whole screen unless one was set.
-  static void SetSize(int widthPx, int heightPx) {
-    const bool fullSafe = !customSafeArea_;
+  void SetSize(int widthPx, int heightPx) {
     width_ = widthPx > 0 ? widthPx : 1;
     height_ = heightPx > 0 ? heightPx : 1;
-    if (fullSafe) safeArea_ = Rect{0.0f, 0.0f, float(width_), float(height_)};
+    if (!customSafeArea_) safeArea_ = Rect{0.0f, 0.0f, float(width_), float(height_)};
   }
-  static void SetNativeSize(int widthPx, int heightPx) {
+  void SetNativeSize(int widthPx, int heightPx) {
     nativeWidth_ = widthPx;
     nativeHeight_ = heightPx;
   }
-  static void SetSafeArea(const Rect& area) {
+  void SetSafeArea(const Rect& area) {
     safeArea_ = area;
     customSafeArea_ = true;
   }
   // Back to the whole screen as the safe area.
-  static void ClearSafeArea() {
+  void ClearSafeArea() {
     customSafeArea_ = false;
     safeArea_ = Rect{0.0f, 0.0f, float(width_), float(height_)};
   }
-  static void SetPlatform(RuntimePlatform p) { platform_ = p; }
-
-  // Defaults of a 9:16 phone at half the reference resolution, desktop platform.
-  static void Reset() {
-    width_ = 540;
-    height_ = 960;
-    nativeWidth_ = 540;
-    nativeHeight_ = 960;
-    customSafeArea_ = false;
-    safeArea_ = Rect{0.0f, 0.0f, 540.0f, 960.0f};
-    platform_ = RuntimePlatform::LinuxPlayer;
-  }
+  void SetPlatform(RuntimePlatform p) { platform_ = p; }
 
  private:
-  static inline int width_ = 540;
-  static inline int height_ = 960;
-  static inline int nativeWidth_ = 540;
-  static inline int nativeHeight_ = 960;
-  static inline bool customSafeArea_ = false;
-  static inline Rect safeArea_{0.0f, 0.0f, 540.0f, 960.0f};
-  static inline RuntimePlatform platform_ = RuntimePlatform::LinuxPlayer;
+  // Defaults of a 9:16 phone at half the reference resolution, desktop platform.
+  int width_ = 540;
+  int height_ = 960;
+  int nativeWidth_ = 540;
+  int nativeHeight_ = 960;
+  bool customSafeArea_ = false;
+  Rect safeArea_{0.0f, 0.0f, 540.0f, 960.0f};
+  RuntimePlatform platform_ = RuntimePlatform::LinuxPlayer;
 };
 
 }  // namespace engine

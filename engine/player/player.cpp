@@ -67,7 +67,7 @@ bool Player::Open(const PlayerSettings& s, std::string* error) {
   audio_ = std::make_unique<AudioService>(loop_.runtime(), audio);
   width_ = s.width;
   height_ = s.height;
-  Screen::SetNativeSize(s.width, s.height);
+  loop_.runtime().screen().SetNativeSize(s.width, s.height);
   if (s.windowed || s.pictures) {
     if (s.windowed) {
       if (!HasDisplay()) {
@@ -103,7 +103,7 @@ bool Player::Open(const PlayerSettings& s, std::string* error) {
       return false;
     }
     SDL_DisplayMode mode;
-    if (s.windowed && SDL_GetCurrentDisplayMode(0, &mode) == 0) Screen::SetNativeSize(mode.w, mode.h);
+    if (s.windowed && SDL_GetCurrentDisplayMode(0, &mode) == 0) loop_.runtime().screen().SetNativeSize(mode.w, mode.h);
     input_.SetTouchSupported(SDL_GetNumTouchDevices() > 0);
   }
   UpdateSize();
@@ -151,7 +151,7 @@ void Player::SetSize(int width, int height) {
   width_ = width;
   height_ = height;
   input_.SetWindowSize(width, height, width, height);
-  Screen::SetSize(width, height);
+  loop_.runtime().screen().SetSize(width, height);
 }
 
 void Player::UpdateSize() {
@@ -161,7 +161,7 @@ void Player::UpdateSize() {
     window_->DrawableSize(&width_, &height_);
   }
   input_.SetWindowSize(ww, wh, width_, height_);
-  Screen::SetSize(width_, height_);
+  loop_.runtime().screen().SetSize(width_, height_);
 }
 
 void Player::Draw() {

@@ -81,13 +81,13 @@ Ray Camera::ScreenPointToRay(const Vec3& screenPx, int screenWidth, int screenHe
 }
 
 Vec3 Camera::WorldToScreenPoint(const Vec3& world) const {
-  return WorldToScreenPoint(world, Screen::width(), Screen::height());
+  return WorldToScreenPoint(world, screen().width(), screen().height());
 }
-Vec3 Camera::ScreenToWorldPoint(const Vec3& screen) const {
-  return ScreenToWorldPoint(screen, Screen::width(), Screen::height());
+Vec3 Camera::ScreenToWorldPoint(const Vec3& screenPoint) const {
+  return ScreenToWorldPoint(screenPoint, screen().width(), screen().height());
 }
 Ray Camera::ScreenPointToRay(const Vec3& screenPx) const {
-  return ScreenPointToRay(screenPx, Screen::width(), Screen::height());
+  return ScreenPointToRay(screenPx, screen().width(), screen().height());
 }
 
 }  // namespace engine

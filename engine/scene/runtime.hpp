@@ -11,6 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/core/screen.hpp"
 #include "engine/core/time.hpp"
 #include "engine/scene/routine_scheduler.hpp"
 #include "engine/scene/scene_manager.hpp"
@@ -45,6 +46,9 @@ class Runtime {
   // This run's clock, advanced by its frame loop.
   Time& time() { return time_; }
   const Time& time() const { return time_; }
+  // The screen this run draws to, set by its driver (or a test).
+  Screen& screen() { return screen_; }
+  const Screen& screen() const { return screen_; }
   SceneManager& scenes() { return *scenes_; }
   RoutineScheduler& routines() { return routines_; }
 
@@ -111,6 +115,7 @@ class Runtime {
   // Declared first, so destroyed last: behaviours leaving at their scenes' end still find it.
   std::vector<std::unique_ptr<HeldBase>> states_;
   Time time_;
+  Screen screen_;
   RoutineScheduler routines_{&time_};
   std::unique_ptr<SceneManager> scenes_;
   // Live behaviours with an Update, in the order they became live; a behaviour that leaves

@@ -27,6 +27,12 @@ SceneBehaviour::~SceneBehaviour() {
 Transform& SceneBehaviour::transform() const { return owner_->transform(); }
 Runtime* SceneBehaviour::runtime() const { return owner_ ? owner_->runtime() : nullptr; }
 
+const Screen& SceneBehaviour::screen() const {
+  static const Screen kNoRun{};
+  const Runtime* rt = Home(*this);
+  return rt ? rt->screen() : kNoRun;
+}
+
 const Time& SceneBehaviour::time() const {
   static const Time kNoRun{};
   const Runtime* rt = Home(*this);

@@ -15,6 +15,7 @@ class Runtime;
 class SceneObject;
 class Transform;
 struct Time;
+class Screen;
 class Collider;   // engine/physics
 struct Collision;  // engine/physics
 
@@ -33,6 +34,8 @@ class SceneBehaviour {
   // The clock of its run (the current run's while its object is detached; a clock at zero
   // when there is no run at all).
   const Time& time() const;
+  // The screen of its run, found the same way (a default screen when there is no run).
+  const Screen& screen() const;
   Transform& transform() const;
 
   bool enabled() const { return enabled_; }

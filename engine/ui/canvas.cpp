@@ -47,11 +47,11 @@ float Canvas::ScaleFactorFor(int screenWidth, int screenHeight) const {
   return s > 1e-6f ? s : 1e-6f;
 }
 
-float Canvas::scaleFactor() const { return ScaleFactorFor(Screen::width(), Screen::height()); }
+float Canvas::scaleFactor() const { return ScaleFactorFor(screen().width(), screen().height()); }
 
 Vec2 Canvas::size() const {
   const float s = scaleFactor();
-  return Vec2(float(Screen::width()) / s, float(Screen::height()) / s);
+  return Vec2(float(screen().width()) / s, float(screen().height()) / s);
 }
 
 void Canvas::PlaceSelf() {

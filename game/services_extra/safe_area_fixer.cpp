@@ -7,16 +7,16 @@
 namespace CommonMallowHC::UI {
 
 void SafeAreaFixer::Awake() {
-  if (engine::Screen::platform() != engine::RuntimePlatform::IPhonePlayer) return;
+  if (screen().platform() != engine::RuntimePlatform::IPhonePlayer) return;
   ReferenceSafeAreaRect();
   FixToSafeArea();
 }
 
-void SafeAreaFixer::ReferenceSafeAreaRect() { safeAreaRect = engine::Screen::safeArea(); }
+void SafeAreaFixer::ReferenceSafeAreaRect() { safeAreaRect = screen().safeArea(); }
 
 void SafeAreaFixer::FixToSafeArea() {
   targetRectTran = sceneObject()->GetBehaviour<engine::RectTransform>();
-  screenSize = {engine::Screen::nativeWidth(), engine::Screen::nativeHeight()};
+  screenSize = {screen().nativeWidth(), screen().nativeHeight()};
   if (!targetRectTran || screenSize.x <= 0 || screenSize.y <= 0) return;
   const float w = static_cast<float>(screenSize.x);
   const float h = static_cast<float>(screenSize.y);

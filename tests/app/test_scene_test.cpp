@@ -28,7 +28,6 @@ TEST(TestSceneTest, TappingTheButtonCountsInTheLabel) {
       {"finger beside it", PointerEvent::Device::Finger, false, 0},
   };
   for (const Case& c : cases) {
-    engine::Screen::SetSize(540, 960);
     const TestSceneProbes probes = ProbeTestScene(540, 960);
     engine::FrameLoop loop;
     engine::Input input(loop.runtime());

@@ -57,7 +57,6 @@ class GameSceneTest : public ::testing::Test {
  protected:
   GameSceneTest() {
     EXPECT_TRUE(store_.Open(dir_ / "store.db"));
-    engine::Screen::Reset();
     engine::random::Seed(3);
     delete Mallow::Singleton::instance;  // a fresh process start: the preload runs
     Mallow::Singleton::instance = nullptr;
@@ -306,7 +305,7 @@ TEST_F(GameSceneTest, TheHudsPiecesDoNotOverlapAtAnySize) {
   const struct { int w, h; } sizes[] = {{540, 960}, {1080, 1920}, {960, 540}};
   for (const auto& size : sizes) {
     SCOPED_TRACE(std::to_string(size.w) + "x" + std::to_string(size.h));
-    engine::Screen::SetSize(size.w, size.h);
+    loop_.runtime().screen().SetSize(size.w, size.h);
     Mallow::GameMain* main = BootWith(data_->levels[0].figures, R"({"stageLevel":0,"scaleLevel":0,"timerLevel":0,"pointLevel":0,"coin":99999})");
     ASSERT_NE(main, nullptr);
     Frame();
@@ -561,7 +560,7 @@ TEST_F(GameSceneTest, TheAttackViewFollowsTheFightWithEveryFighterOnScreen) {
   for (const engine::Vec2 size : {engine::Vec2(540.0f, 960.0f), engine::Vec2(960.0f, 540.0f)}) {
     const int w = static_cast<int>(size.x), h = static_cast<int>(size.y);
     SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
-    engine::Screen::SetSize(w, h);
+    loop_.runtime().screen().SetSize(w, h);
     std::vector<LevelDef::Figure> figures;
     for (int i = 0; i < 6; ++i) figures.push_back({CharacterType::Mini, 0.0f, -0.3f - 1.1f * static_cast<float>(i)});
     Mallow::GameMain* main =

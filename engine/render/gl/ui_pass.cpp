@@ -6,6 +6,7 @@
 
 #include "engine/core/screen.hpp"
 #include "engine/render/gl/gl_renderer.hpp"
+#include "engine/scene/runtime.hpp"
 #include "engine/scene/scene_object.hpp"
 #include "engine/ui/graphic.hpp"
 #include "engine/ui/image.hpp"
@@ -208,10 +209,10 @@ void UiPass::Draw(Runtime& runtime, RenderStats& stats) {
     else if (const auto* text = dynamic_cast<const Text*>(item.graphic)) AddText(item, *text, color);
   }
   if (vertices_.empty()) return;
-  Flush(stats);
+  Flush(runtime.screen(), stats);
 }
 
-void UiPass::Flush(RenderStats& stats) {
+void UiPass::Flush(const Screen& screen, RenderStats& stats) {
   const std::size_t quads = vertices_.size() / 4;
   glBindVertexArray(vao_);
   if (quads > indexQuads_) {
@@ -228,7 +229,7 @@ void UiPass::Flush(RenderStats& stats) {
   glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertices_.size() * sizeof(Vertex)), vertices_.data(), GL_STREAM_DRAW);
 
   glUseProgram(program_->id());
-  glUniform2f(uScreen_, float(Screen::width()), float(Screen::height()));
+  glUniform2f(uScreen_, float(screen.width()), float(screen.height()));
   glUniform1i(uAtlas_, 0);
   glActiveTexture(GL_TEXTURE0);
   glDisable(GL_DEPTH_TEST);

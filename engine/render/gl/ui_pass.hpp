@@ -17,6 +17,7 @@ namespace engine {
 
 class Image;
 class Runtime;
+class Screen;
 class Text;
 struct RenderStats;
 
@@ -41,7 +42,7 @@ class UiPass {
   void AddQuad(const Vec2 corners[4], const Vertex& proto, const float uv[4], GLuint texture);
   void AddImage(const UiItem& item, const Image& image, const Vec4& color);
   void AddText(const UiItem& item, const Text& text, const Vec4& color);
-  void Flush(RenderStats& stats);
+  void Flush(const Screen& screen, RenderStats& stats);
 
   std::unique_ptr<ShaderProgram> program_;
   GLint uScreen_ = -1, uAtlas_ = -1;

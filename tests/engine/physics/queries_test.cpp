@@ -113,7 +113,7 @@ TEST_F(QueriesTest, CompoundChildIsTheColliderHit) {
 }
 
 TEST_F(QueriesTest, RayThroughAScreenPointHitsTheColliderDrawnThere) {
-  Screen::SetSize(1080, 1920);
+  loop.runtime().screen().SetSize(1080, 1920);
   SceneObject* eye = scene->CreateObject("Camera");
   eye->transform().SetPosition(Vec3(0, 12, -9));
   eye->transform().LookAt(Vec3(0, 0, 0));

@@ -115,14 +115,14 @@ TEST_F(DriversTest, WindowedHandsSdlPointerEventsToTheInput) {
 
 TEST_F(DriversTest, ScreenSizeFollowsTheWindow) {
   Open(true, true, 80, 120);
-  EXPECT_EQ(Screen::width(), 80);
-  EXPECT_EQ(Screen::height(), 120);
+  EXPECT_EQ(player->runtime().screen().width(), 80);
+  EXPECT_EQ(player->runtime().screen().height(), 120);
   AtFrame(1, [this] { SDL_SetWindowSize(player->window()->window(), 100, 50); });
   RunSettings run;
   run.frames = 3;
   EXPECT_EQ(RunWindowed(*player, run), kRunOk);
-  EXPECT_EQ(Screen::width(), 100);
-  EXPECT_EQ(Screen::height(), 50);
+  EXPECT_EQ(player->runtime().screen().width(), 100);
+  EXPECT_EQ(player->runtime().screen().height(), 50);
   EXPECT_EQ(player->width(), 100);
 }
 
@@ -192,7 +192,7 @@ TEST_F(DriversTest, HeadlessRunsFixedFramesWithoutAWindow) {
   EXPECT_EQ(RunHeadless(*player, run), kRunOk);
   ASSERT_EQ(times.size(), 7u);
   for (float t : times) EXPECT_EQ(t, kHeadlessFrameTime);
-  EXPECT_EQ(Screen::width(), 64);
+  EXPECT_EQ(player->runtime().screen().width(), 64);
   EXPECT_EQ(player->framesDrawn(), 0);
   EXPECT_EQ(player->lastDrawStats(), nullptr);
 }

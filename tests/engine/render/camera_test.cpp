@@ -16,7 +16,6 @@ namespace {
 class CameraTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    Screen::Reset();
     scene = loop.scenes().CreateScene("S");
     SceneObject* o = scene->CreateObject("Main Camera");
     o->tag = "MainCamera";

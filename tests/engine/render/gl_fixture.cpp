@@ -9,7 +9,6 @@ namespace sinkhole::test::render {
 
 // More of the engine's names, for the definitions only.
 using engine::Clamp01;
-using engine::Screen;
 
 SDL_Window* GlFixture::window_ = nullptr;
 SDL_GLContext GlFixture::context_ = nullptr;
@@ -51,8 +50,7 @@ void GlFixture::TearDownTestSuite() {
 
 void GlFixture::SetUp() {
   ASSERT_TRUE(renderer_) << setupError_;
-  Screen::Reset();
-  Screen::SetSize(kWidth, kHeight);
+  // The runtimes the tests make draw to a screen of the default size, kWidth x kHeight.
 }
 
 std::vector<std::uint8_t> GlFixture::RenderAndRead(Runtime& runtime) {

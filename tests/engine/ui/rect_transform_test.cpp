@@ -35,7 +35,7 @@ TEST_F(LayoutTest, ScaleFactorFromTheReferenceResolution) {
     canvas->matchWidthOrHeight = c.match;
     EXPECT_NEAR(canvas->ScaleFactorFor(c.w, c.h), c.scale, 1e-5f) << c.w << "x" << c.h << " mode " << int(c.mode);
   }
-  Screen::SetSize(1080, 2340);
+  loop.runtime().screen().SetSize(1080, 2340);
   canvas->scaleMode = CanvasScaleMode::Expand;
   EXPECT_NEAR(canvas->size().x, 1080.0f, 1e-3f);
   EXPECT_NEAR(canvas->size().y, 2340.0f, 1e-3f);
@@ -69,11 +69,11 @@ TEST_F(LayoutTest, AnchorsAndOffsetsGiveExactPixelRectangles) {
       {half, {30, 40, 500, 180}},
   };
   for (const int size : {2, 1}) {  // 1080 x 1920 first, then a resize to 540 x 960
-    Screen::SetSize(540 * size, 960 * size);
+    loop.runtime().screen().SetSize(540 * size, 960 * size);
     Frame();
     const float k = size == 2 ? 1.0f : 0.5f;
     for (const Case& c : cases) {
-      SCOPED_TRACE(c.object->name() + " at " + std::to_string(Screen::width()));
+      SCOPED_TRACE(c.object->name() + " at " + std::to_string(loop.runtime().screen().width()));
       const Rect want{c.at1080.x * k, c.at1080.y * k, c.at1080.width * k, c.at1080.height * k};
       ExpectRect(c.object->GetBehaviour<RectTransform>()->pixelRect(), want);
     }
@@ -95,20 +95,20 @@ TEST_F(LayoutTest, OffsetsAndSizeDeltaAreTwoViewsOfOneRectangle) {
   EXPECT_EQ(rt->anchoredPosition(), Vec2(10, 50));  // the pivot: the upper-left corner
   EXPECT_EQ(rt->offsetMin(), Vec2(10, -50));
   EXPECT_EQ(rt->offsetMax(), Vec2(-10, 50));
-  Screen::SetSize(1080, 1920);
+  loop.runtime().screen().SetSize(1080, 1920);
   ExpectRect(rt->pixelRect(), {280, 910, 520, 100});
 }
 
 TEST_F(LayoutTest, SafeAreaAnchorsCoverTheSafeArea) {
   // An iPhone-like display with a notch and a home bar: the rectangle anchored by the safe area
   // as fractions of the native size, with zero offsets, covers exactly the safe area.
-  Screen::SetPlatform(RuntimePlatform::IPhonePlayer);
-  Screen::SetSize(1000, 2000);
-  Screen::SetNativeSize(1000, 2000);
-  Screen::SetSafeArea(Rect{0, 100, 1000, 1800});
-  EXPECT_TRUE(Screen::isMobilePlatform());
-  const Rect safe = Screen::safeArea();
-  const float W = float(Screen::nativeWidth()), H = float(Screen::nativeHeight());
+  loop.runtime().screen().SetPlatform(RuntimePlatform::IPhonePlayer);
+  loop.runtime().screen().SetSize(1000, 2000);
+  loop.runtime().screen().SetNativeSize(1000, 2000);
+  loop.runtime().screen().SetSafeArea(Rect{0, 100, 1000, 1800});
+  EXPECT_TRUE(loop.runtime().screen().isMobilePlatform());
+  const Rect safe = loop.runtime().screen().safeArea();
+  const float W = float(loop.runtime().screen().nativeWidth()), H = float(loop.runtime().screen().nativeHeight());
   SceneObject* o = AddRect(canvasObject, "Safe", {safe.x / W, safe.y / H},
                            {(safe.x + safe.width) / W, (safe.y + safe.height) / H}, {0, 0}, {0, 0});
   auto* rt = o->GetBehaviour<RectTransform>();
@@ -116,12 +116,12 @@ TEST_F(LayoutTest, SafeAreaAnchorsCoverTheSafeArea) {
   EXPECT_NEAR(rt->anchorMax().y, 0.95f, 1e-6f);
   ExpectRect(rt->pixelRect(), safe);
   // Without a safe area of its own the screen is safe everywhere, and it follows resizes.
-  Screen::ClearSafeArea();
-  Screen::SetSize(540, 960);
-  EXPECT_EQ(Screen::safeArea(), (Rect{0, 0, 540, 960}));
-  EXPECT_EQ(Screen::platform(), RuntimePlatform::IPhonePlayer);
-  Screen::SetPlatform(RuntimePlatform::Android);
-  EXPECT_TRUE(Screen::isMobilePlatform());
+  loop.runtime().screen().ClearSafeArea();
+  loop.runtime().screen().SetSize(540, 960);
+  EXPECT_EQ(loop.runtime().screen().safeArea(), (Rect{0, 0, 540, 960}));
+  EXPECT_EQ(loop.runtime().screen().platform(), RuntimePlatform::IPhonePlayer);
+  loop.runtime().screen().SetPlatform(RuntimePlatform::Android);
+  EXPECT_TRUE(loop.runtime().screen().isMobilePlatform());
 }
 
 TEST_F(LayoutTest, WorldPositionIsInScreenPixelsAndWritingItSticks) {
@@ -144,7 +144,7 @@ TEST_F(LayoutTest, WorldPositionIsInScreenPixelsAndWritingItSticks) {
 }
 
 TEST_F(LayoutTest, TemplateCopiesTakeTheirLayoutUnderTheCanvas) {
-  Screen::SetSize(1080, 2340);  // a canvas taller than the reference the template was made in
+  loop.runtime().screen().SetSize(1080, 2340);  // a canvas taller than the reference the template was made in
   SceneObject tmpl("Effect");
   auto* rt = tmpl.AddBehaviour<RectTransform>();
   rt->SetAnchors({1, 1}, {1, 1});

@@ -22,20 +22,17 @@ using engine::Rect;
 using engine::RectTransform;
 using engine::Scene;
 using engine::SceneObject;
-using engine::Screen;
 using engine::Vec2;
 
 class UiFixture : public ::testing::Test {
  protected:
   UiFixture() {
-    Screen::Reset();
     input.Install(loop);
     events.Install(loop);
     scene = loop.scenes().CreateScene("UI");
     canvasObject = scene->CreateObject("Canvas");
     canvas = canvasObject->AddBehaviour<Canvas>();
   }
-  ~UiFixture() override { Screen::Reset(); }
 
   // A child rectangle laid out by anchors and offsets (canvas units).
   SceneObject* AddRect(SceneObject* parent, const char* name, Vec2 anchorMin, Vec2 anchorMax, Vec2 offsetMin,

@@ -74,7 +74,6 @@ struct Updater : engine::Behaviour<Updater> {
 
 BattleStage::BattleStage(bool withEngineServices) {
   Mallow::ECSDefinition::Init();
-  engine::Screen::Reset();
   engine::random::Seed(7);
   if (withEngineServices) services = std::make_unique<sinkhole::test::HeadlessServices>(loop);
   scene = loop.scenes().CreateScene("Attack");

@@ -61,7 +61,6 @@ void UpdateProbe::OnUpdate(float) {
 
 StageRun::StageRun() {
   EXPECT_TRUE(store.Open(dir / "store.db")) << store.lastError();
-  engine::Screen::Reset();
   engine::random::Seed(11);
   Mallow::MultiPlatformTouchUtils::Reset();
   // Each test is a fresh process start: no preload has run.

@@ -30,7 +30,6 @@ using Log = std::vector<std::string>;
 class TouchSystemTest : public sinkhole::test::StageFixture {
  protected:
   TouchSystemTest() {
-    engine::Screen::Reset();
     Mallow::MultiPlatformTouchUtils::Reset();
     input.Install(loop);
     ui->Install(loop);
@@ -48,7 +47,6 @@ class TouchSystemTest : public sinkhole::test::StageFixture {
   }
   ~TouchSystemTest() override {
     engine::log::ResetSink();
-    engine::Screen::Reset();
   }
 
   // One frame: input and UI, then the system; returns the events it raised.

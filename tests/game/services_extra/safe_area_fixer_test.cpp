@@ -13,18 +13,15 @@ namespace {
 using CommonMallowHC::UI::SafeAreaFixer;
 using engine::Rect;
 using engine::RuntimePlatform;
-using engine::Screen;
 using engine::Vec2;
 
 class SafeAreaFixerTest : public ::testing::Test {
  protected:
   SafeAreaFixerTest() {
-    Screen::Reset();
-    Screen::SetSize(1000, 2000);
-    Screen::SetNativeSize(1000, 2000);
+    loop.runtime().screen().SetSize(1000, 2000);
+    loop.runtime().screen().SetNativeSize(1000, 2000);
     scene = loop.scenes().CreateScene("UI");
   }
-  ~SafeAreaFixerTest() override { Screen::Reset(); }
 
   // A panel authored with anchors (0.2, 0.2)-(0.8, 0.8) and no offsets; the fixer is created last.
   SafeAreaFixer* Panel() {
@@ -48,9 +45,9 @@ TEST_F(SafeAreaFixerTest, OnIPhoneTheAnchorsFitTheSafeAreaAtCreation) {
       {{0, 100, 1000, 1800}, {0, 0.05f}, {1, 0.95f}},
       {{0, 0, 1000, 2000}, {0, 0}, {1, 1}},
   };
-  Screen::SetPlatform(RuntimePlatform::IPhonePlayer);
+  loop.runtime().screen().SetPlatform(RuntimePlatform::IPhonePlayer);
   for (const Case& c : cases) {
-    Screen::SetSafeArea(c.safeArea);
+    loop.runtime().screen().SetSafeArea(c.safeArea);
     SafeAreaFixer* fixer = Panel();
     EXPECT_EQ(fixer->safeAreaRect, c.safeArea);
     EXPECT_EQ(fixer->screenSize, glm::ivec2(1000, 2000));
@@ -65,17 +62,17 @@ TEST_F(SafeAreaFixerTest, OnIPhoneTheAnchorsFitTheSafeAreaAtCreation) {
 }
 
 TEST_F(SafeAreaFixerTest, TheNativeSizeIsTheDivisorNotTheRenderingSize) {
-  Screen::SetPlatform(RuntimePlatform::IPhonePlayer);
-  Screen::SetSize(500, 1000);  // rendering at half size
-  Screen::SetSafeArea({0, 100, 1000, 1800});
+  loop.runtime().screen().SetPlatform(RuntimePlatform::IPhonePlayer);
+  loop.runtime().screen().SetSize(500, 1000);  // rendering at half size
+  loop.runtime().screen().SetSafeArea({0, 100, 1000, 1800});
   Panel();
   EXPECT_NEAR(rect->anchorMin().y, 0.05f, 1e-6f);
   EXPECT_NEAR(rect->anchorMax().y, 0.95f, 1e-6f);
 }
 
 TEST_F(SafeAreaFixerTest, OnAndroidCreationChangesNothing) {
-  Screen::SetPlatform(RuntimePlatform::Android);
-  Screen::SetSafeArea({0, 100, 1000, 1800});
+  loop.runtime().screen().SetPlatform(RuntimePlatform::Android);
+  loop.runtime().screen().SetSafeArea({0, 100, 1000, 1800});
   SafeAreaFixer* fixer = Panel();
   EXPECT_EQ(rect->anchorMin(), Vec2(0.2f, 0.2f));
   EXPECT_EQ(rect->anchorMax(), Vec2(0.8f, 0.8f));
@@ -84,7 +81,7 @@ TEST_F(SafeAreaFixerTest, OnAndroidCreationChangesNothing) {
 }
 
 TEST_F(SafeAreaFixerTest, FittingBeforeReadingTheSafeAreaCollapsesTheAnchorsToTheOrigin) {
-  Screen::SetPlatform(RuntimePlatform::Android);
+  loop.runtime().screen().SetPlatform(RuntimePlatform::Android);
   SafeAreaFixer* fixer = Panel();
   fixer->FixToSafeArea();
   EXPECT_EQ(rect->anchorMin(), Vec2(0, 0));
