@@ -235,7 +235,7 @@ void AnimationController::Pose() {
 
 void AnimationController::OnEnable() {
   if (current_.state < 0 && !states_.empty()) current_ = Playing{0, 0.0f, true};
-  JoinAnimationSystem(this);
+  JoinAnimationSystem(this, runtime());
 }
 
 void AnimationController::OnDisable() {

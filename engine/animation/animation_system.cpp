@@ -102,11 +102,11 @@ void AnimationSystem::Compact() {
   holes_ = 0;
 }
 
-void JoinAnimationSystem(Animated* animated) {
-  if (AnimationSystem* s = AnimationSystem::Current()) s->Add(animated);
+void JoinAnimationSystem(Animated* animated, Runtime* runtime) {
+  if (AnimationSystem* s = runtime ? runtime->GetService<AnimationSystem>() : nullptr) s->Add(animated);
 }
 void LeaveAnimationSystem(Animated* animated) {
-  if (AnimationSystem* s = AnimationSystem::Current()) s->Remove(animated);
+  if (animated && animated->system_) animated->system_->Remove(animated);
 }
 
 }  // namespace engine

@@ -44,6 +44,7 @@ class Animated {
 
  private:
   friend class AnimationSystem;
+  friend void LeaveAnimationSystem(Animated* animated);
   int slot_ = -1;  // index in the system's list, or -1
   AnimationSystem* system_ = nullptr;  // the system that lists it
 };
@@ -88,8 +89,9 @@ class AnimationSystem {
   std::shared_ptr<AnimationSystem*> self_;  // what installed hooks reach; null once destroyed
 };
 
-// Joins or leaves the current runtime's system, if it has one.
-void JoinAnimationSystem(Animated* animated);
+// Joins the system of `runtime` (the behaviour's own run), if it has one; leaves the system it
+// is in, whichever run that belongs to.
+void JoinAnimationSystem(Animated* animated, Runtime* runtime);
 void LeaveAnimationSystem(Animated* animated);
 
 }  // namespace engine

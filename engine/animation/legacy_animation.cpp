@@ -105,7 +105,7 @@ void Animation::AdvanceAnimation(float deltaTime) {
 }
 
 void Animation::OnEnable() {
-  JoinAnimationSystem(this);
+  JoinAnimationSystem(this, runtime());
   if (playAutomatically && !defaultState.empty() && !isPlaying()) Play();
 }
 

@@ -17,7 +17,7 @@ Collider::~Collider() {
 }
 
 void Collider::OnEnable() {
-  if (Runtime* rt = Runtime::CurrentOrNull())
+  if (Runtime* rt = runtime())
     if (PhysicsWorld* w = rt->GetService<PhysicsWorld>()) w->impl_->Register(*this);
 }
 

@@ -26,7 +26,7 @@ Rigidbody::~Rigidbody() {
 }
 
 void Rigidbody::OnEnable() {
-  if (Runtime* rt = Runtime::CurrentOrNull())
+  if (Runtime* rt = runtime())
     if (PhysicsWorld* w = rt->GetService<PhysicsWorld>()) w->impl_->Register(*this);
 }
 

@@ -10,9 +10,12 @@
 namespace engine {
 
 namespace {
+// The button's own run; the current one once its object is detached (a detach disables it after
+// the object has left its scene).
 void ForgetPresses(Button* b) {
-  if (Runtime* rt = Runtime::CurrentOrNull())
-    if (EventSystem* es = rt->GetService<EventSystem>()) es->Forget(b);
+  Runtime* rt = b->runtime();
+  if (!rt) rt = Runtime::CurrentOrNull();
+  if (EventSystem* es = rt ? rt->GetService<EventSystem>() : nullptr) es->Forget(b);
 }
 }  // namespace
 

@@ -134,4 +134,19 @@ TEST_F(QueriesTest, RayThroughAScreenPointHitsTheColliderDrawnThere) {
   }
 }
 
+// A collider joins the world of its own run, not the world of whichever runtime was made last.
+TEST(TwoRunsPhysics, AColliderJoinsTheWorldOfItsOwnRun) {
+  FrameLoop first;
+  PhysicsWorld worldA(first.runtime());
+  worldA.AttachTo(first);
+  FrameLoop second;  // current from here on
+  PhysicsWorld worldB(second.runtime());
+  worldB.AttachTo(second);
+  first.scenes().CreateScene("A")->CreateObject("Box")->AddBehaviour<BoxCollider>()->SetSize(Vec3(2, 2, 2));
+  first.Frame(1.0f / 60.0f);
+  second.Frame(1.0f / 60.0f);
+  EXPECT_TRUE(worldA.Raycast(Vec3(0, 10, 0), Vec3(0, -1, 0)));
+  EXPECT_FALSE(worldB.Raycast(Vec3(0, 10, 0), Vec3(0, -1, 0)));
+}
+
 }  // namespace
