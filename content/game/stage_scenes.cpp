@@ -29,7 +29,7 @@ using Mallow::CharacterType;
 // Goes on from the start-up scene to the game scene in its first frame.
 class StartupLoader : public engine::Behaviour<StartupLoader> {
  public:
-  void Start() override { engine::Runtime::Current().scenes().LoadScene(kGameScene); }
+  void Start() override { runtime()->scenes().LoadScene(kGameScene); }
 };
 
 // The arena of the attack phase; the collect ground's collider is switched off then. Its near

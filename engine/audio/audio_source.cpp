@@ -7,6 +7,7 @@
 #include "engine/audio/audio_clip.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/time.hpp"
+#include "engine/scene/runtime.hpp"
 #include "engine/scene/scene_object.hpp"
 
 namespace engine {
@@ -14,6 +15,11 @@ namespace engine {
 namespace {
 // The source's run clock.
 double Now(const SceneBehaviour& b) { return static_cast<double>(b.time().unscaledTime); }
+// The mixer of the source's run (the current run's while its object is detached).
+AudioService* ServiceOf(const SceneBehaviour& b) {
+  Runtime* rt = b.runtime();
+  return rt ? rt->GetService<AudioService>() : AudioService::Current();
+}
 std::string OwnerName(const SceneBehaviour& b) { return b.sceneObject() ? b.sceneObject()->name() : "?"; }
 }  // namespace
 
@@ -28,7 +34,7 @@ AudioSource::AudioSource(const AudioSource& other)
 AudioSource::~AudioSource() { EndVoices(true); }
 
 void AudioSource::StartVoice(const std::shared_ptr<const AudioClip>& c, float volumeScale, bool main, bool looped) {
-  AudioService* service = AudioService::Current();
+  AudioService* service = ServiceOf(*this);
   const AudioService::VoiceId id = service ? service->Start(c, volume * volumeScale, looped) : 0;
   const double end = looped ? std::numeric_limits<double>::infinity() : Now(*this) + c->length();
   voices_.list.push_back(Voice{id, end, volumeScale, main});
@@ -40,7 +46,7 @@ void AudioSource::Play() {
     log::Warning("AudioSource.Play on '" + OwnerName(*this) + "' without a clip");
     return;
   }
-  AudioService* service = AudioService::Current();
+  AudioService* service = ServiceOf(*this);
   auto& list = voices_.list;
   for (const Voice& v : list)
     if (v.main && service) service->Stop(v.id);
@@ -66,7 +72,7 @@ bool AudioSource::isPlaying() const {
 void AudioSource::EndVoices(bool all) {
   auto& list = voices_.list;
   if (list.empty()) return;
-  AudioService* service = AudioService::Current();
+  AudioService* service = ServiceOf(*this);
   const double now = Now(*this);
   list.erase(std::remove_if(list.begin(), list.end(),
                             [&](const Voice& v) {
@@ -87,7 +93,7 @@ void AudioSource::Update() {
   EndVoices(false);
   if (volume != appliedVolume_) {
     appliedVolume_ = volume;
-    if (AudioService* service = AudioService::Current())
+    if (AudioService* service = ServiceOf(*this))
       for (const Voice& v : voices_.list) service->SetVolume(v.id, volume * v.volumeScale);
   }
 }

@@ -11,7 +11,7 @@
 namespace Mallow {
 
 void AdManager::Awake() {
-  engine::SceneManager& scenes = engine::Runtime::Current().scenes();
+  engine::SceneManager& scenes = runtime()->scenes();
   scenes.DontDestroyOnLoad(sceneObject());
   mediation_ = sceneObject()->GetBehaviour<MediationAdManager>();
   if (mediation_) {

@@ -179,7 +179,7 @@ engine::Routine GameMain::LoadPhase(std::string phaseSceneName) {
   StartedLoading();
   RemoveSystem();
   const std::shared_ptr<engine::AsyncOperation> load =
-      engine::Runtime::Current().scenes().LoadSceneAsync(phaseSceneName, engine::LoadSceneMode::Additive);
+      runtime()->scenes().LoadSceneAsync(phaseSceneName, engine::LoadSceneMode::Additive);
   // An unknown scene (logged by the scene manager) is not waited for: nothing of the program
   // lives in it, and waiting would leave the screen covered for good.
   while (load && !load->isDone) co_await engine::NextFrame{};
@@ -237,7 +237,7 @@ void GameMain::Reload() { StartRoutine(ReloadCoroutine()); }
 
 engine::Routine GameMain::ReloadCoroutine() {
   co_await FadeOut();
-  engine::Runtime::Current().scenes().LoadScene(sceneName);
+  runtime()->scenes().LoadScene(sceneName);
 }
 
 engine::Routine GameMain::MakeReserve() {
