@@ -4,6 +4,9 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <memory>
 #include <random>
 #include <string>
@@ -77,9 +80,23 @@ class Trace {
   std::unique_ptr<Mallow::EventTraceWriter> writer_;
 };
 
+// glibc hands the top of its heap back to the system as soon as 128 KB of it is free, and
+// serves blocks above a moving threshold with fresh mappings. A frame's big short-lived blocks
+// (the GL driver's vertex and binning buffers grow with the crowd on screen) then come back as
+// new pages every frame, and the main thread spends milliseconds in page faults. Keep freed
+// memory for the next frame instead: the peak stays what a frame needs, it is just not
+// returned and faulted in again.
+void KeepFreedHeapForTheNextFrame() {
+#if defined(__GLIBC__)
+  mallopt(M_MMAP_THRESHOLD, 4 << 20);
+  mallopt(M_TRIM_THRESHOLD, 64 << 20);
+#endif
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  KeepFreedHeapForTheNextFrame();
   // A write past the file-size limit (the store, the trace, a screenshot) fails and is reported
   // like any failed write, instead of the signal ending the game.
   engine::IgnoreFileSizeSignal();

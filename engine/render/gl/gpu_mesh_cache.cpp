@@ -1,6 +1,7 @@
 // GpuMeshCache: interleaved vertex upload (position, normal, colour) and index checks.
 #include "engine/render/gl/gpu_mesh_cache.hpp"
 
+#include <algorithm>
 #include <cstring>
 
 #include "engine/render/mesh.hpp"
@@ -11,6 +12,18 @@ namespace {
 constexpr std::size_t kStride = 3 * 4 + 3 * 4 + 4;  // position, normal, RGBA8 colour
 
 unsigned char ToByte(float v) { return static_cast<unsigned char>(Clamp01(v) * 255.0f + 0.5f); }
+
+// Writes `bytes` into the bound buffer, keeping its storage while it is big enough: a mesh
+// rebuilt every frame (the ground) then costs the driver no new allocation per upload. The
+// first upload of a size gets exact storage, so meshes uploaded once hold no slack.
+void WriteBuffer(GLenum target, const void* data, std::size_t bytes, std::size_t& capacity) {
+  if (bytes > capacity || capacity == 0) {
+    capacity = capacity == 0 ? bytes : std::max(bytes, capacity + capacity / 2);
+    glBufferData(target, static_cast<GLsizeiptr>(capacity), capacity == bytes ? data : nullptr, GL_DYNAMIC_DRAW);
+    if (capacity == bytes) return;
+  }
+  if (bytes > 0) glBufferSubData(target, 0, static_cast<GLsizeiptr>(bytes), data);
+}
 }  // namespace
 
 GpuMeshCache::~GpuMeshCache() { Clear(); }
@@ -67,11 +80,9 @@ void GpuMeshCache::Upload(const Mesh& mesh, GpuMesh& gpu) {
 
   glBindVertexArray(gpu.vao);
   glBindBuffer(GL_ARRAY_BUFFER, gpu.vbo);
-  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertexScratch_.size()), vertexScratch_.data(),
-               GL_DYNAMIC_DRAW);
+  WriteBuffer(GL_ARRAY_BUFFER, vertexScratch_.data(), vertexScratch_.size(), gpu.vertexCapacity);
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gpu.ebo);
-  glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indexScratch_.size() * 4), indexScratch_.data(),
-               GL_DYNAMIC_DRAW);
+  WriteBuffer(GL_ELEMENT_ARRAY_BUFFER, indexScratch_.data(), indexScratch_.size() * 4, gpu.indexCapacity);
   glEnableVertexAttribArray(mesh_attrib::kPosition);
   glVertexAttribPointer(mesh_attrib::kPosition, 3, GL_FLOAT, GL_FALSE, kStride, reinterpret_cast<void*>(0));
   glEnableVertexAttribArray(mesh_attrib::kNormal);

@@ -17,13 +17,15 @@ class Mesh;
 // Vertex attribute locations shared by the mesh buffers and the scene shaders.
 namespace mesh_attrib {
 constexpr GLuint kPosition = 0, kNormal = 1, kColor = 2;
-constexpr GLuint kModel0 = 3;  // per instance: the model matrix's four columns (3..6)
-constexpr GLuint kTint = 7;    // per instance: the colour
+constexpr GLuint kModelRow0 = 3;   // per instance: the model matrix's first three rows (3..5)
+constexpr GLuint kNormalCol0 = 6;  // per instance: the normal matrix's three columns (6..8)
+constexpr GLuint kTint = 9;        // per instance: the colour
 }  // namespace mesh_attrib
 
 struct GpuMesh {
   GLuint vao = 0, vbo = 0, ebo = 0;
   GLsizei indexCount = 0;
+  std::size_t vertexCapacity = 0, indexCapacity = 0;  // bytes of the buffers' storage
   std::uint64_t version = 0;
   std::int64_t lastUsedFrame = 0;
 };

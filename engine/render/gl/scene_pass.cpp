@@ -21,20 +21,24 @@ const char* kVertex = R"(#version 300 es
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec4 aColor;
-layout(location = 3) in vec4 aModel0;
-layout(location = 4) in vec4 aModel1;
-layout(location = 5) in vec4 aModel2;
-layout(location = 6) in vec4 aModel3;
-layout(location = 7) in vec4 aTint;
+layout(location = 3) in vec4 aModelRow0;
+layout(location = 4) in vec4 aModelRow1;
+layout(location = 5) in vec4 aModelRow2;
+layout(location = 6) in vec3 aNormal0;
+layout(location = 7) in vec3 aNormal1;
+layout(location = 8) in vec3 aNormal2;
+layout(location = 9) in vec4 aTint;
 uniform mat4 uViewProj;
 out vec3 vNormal;
 out vec4 vColor;
 void main() {
-  mat4 model = mat4(aModel0, aModel1, aModel2, aModel3);
-  // The inverse transpose keeps normals upright under non-uniform scale.
-  vNormal = transpose(inverse(mat3(model))) * aNormal;
+  // The model matrix is affine: its three rows place the vertex. The normal matrix comes with
+  // the instance, made once per renderer on the CPU rather than once per vertex here.
+  vec4 p = vec4(aPosition, 1.0);
+  vec3 world = vec3(dot(aModelRow0, p), dot(aModelRow1, p), dot(aModelRow2, p));
+  vNormal = mat3(aNormal0, aNormal1, aNormal2) * aNormal;
   vColor = aColor * aTint;
-  gl_Position = uViewProj * (model * vec4(aPosition, 1.0));
+  gl_Position = uViewProj * vec4(world, 1.0);
 }
 )";
 
@@ -58,7 +62,31 @@ void main() {
 }
 )";
 
-constexpr int kFloatsPerInstance = 20;  // model matrix, tint
+// Per instance: the model matrix's top three rows (12 floats), the normal matrix's columns (9),
+// the tint (4).
+constexpr int kFloatsPerInstance = 25;
+
+// The matrix that carries normals under `model`: the inverse transpose of its upper 3x3, up to a
+// positive factor (the shader normalises), i.e. its cofactor matrix with the determinant's sign.
+// Unlike a true inverse it stays finite when a scale is zero.
+glm::mat3 NormalMatrix(const Mat4& model) {
+  const Vec3 a(model[0]), b(model[1]), c(model[2]);
+  glm::mat3 n(glm::cross(b, c), glm::cross(c, a), glm::cross(a, b));
+  if (glm::dot(a, n[0]) < 0.0f) n = -n;  // a . (b x c) is the determinant
+  return n;
+}
+
+void WriteInstance(const Mat4& model, const Vec4& tint, float* out) {
+  for (int row = 0; row < 3; ++row)
+    for (int col = 0; col < 4; ++col) *out++ = model[col][row];
+  const glm::mat3 n = NormalMatrix(model);
+  for (int col = 0; col < 3; ++col)
+    for (int row = 0; row < 3; ++row) *out++ = n[col][row];
+  *out++ = tint.r;
+  *out++ = tint.g;
+  *out++ = tint.b;
+  *out = tint.a;
+}
 
 const Material& DefaultMaterial() {
   static const Material m("Lit", Vec4(1.0f));
@@ -106,7 +134,7 @@ void ScenePass::Collect(Runtime& runtime, const Camera& camera, const Mat4& view
     const auto* blockColor = r->propertyBlock().properties().Find(colorId, PropertyType::Color);
     const Vec4 tint = blockColor ? blockColor->value : material->color;
     const float depth = -(view * model[3]).z;
-    (material->isTransparent() ? transparent_ : opaque_).push_back(Item{mesh, material, model, tint, depth});
+    (material->isTransparent() ? transparent_ : opaque_).push_back(Item{mesh, material, &model, tint, depth});
   }
   std::sort(opaque_.begin(), opaque_.end(), [](const Item& a, const Item& b) {
     if (a.material != b.material) return a.material < b.material;
@@ -137,17 +165,16 @@ void ScenePass::DrawList(const std::vector<Item>& list, std::size_t firstInstanc
       glBindVertexArray(gpu->vao);
       glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
       const GLsizei stride = kFloatsPerInstance * sizeof(float);
-      const std::size_t base = (firstInstance + i) * stride;
-      for (GLuint c = 0; c < 4; ++c) {
-        glEnableVertexAttribArray(mesh_attrib::kModel0 + c);
-        glVertexAttribPointer(mesh_attrib::kModel0 + c, 4, GL_FLOAT, GL_FALSE, stride,
-                              reinterpret_cast<void*>(base + c * 4 * sizeof(float)));
-        glVertexAttribDivisor(mesh_attrib::kModel0 + c, 1);
-      }
-      glEnableVertexAttribArray(mesh_attrib::kTint);
-      glVertexAttribPointer(mesh_attrib::kTint, 4, GL_FLOAT, GL_FALSE, stride,
-                            reinterpret_cast<void*>(base + 16 * sizeof(float)));
-      glVertexAttribDivisor(mesh_attrib::kTint, 1);
+      const std::size_t base = instanceOffset_ + (firstInstance + i) * std::size_t(stride);
+      auto instanced = [&](GLuint location, GLint size, std::size_t firstFloat) {
+        glEnableVertexAttribArray(location);
+        glVertexAttribPointer(location, size, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<void*>(base + firstFloat * sizeof(float)));
+        glVertexAttribDivisor(location, 1);
+      };
+      for (GLuint r = 0; r < 3; ++r) instanced(mesh_attrib::kModelRow0 + r, 4, 4 * r);
+      for (GLuint c = 0; c < 3; ++c) instanced(mesh_attrib::kNormalCol0 + c, 3, 12 + 3 * c);
+      instanced(mesh_attrib::kTint, 4, 21);
       const GLsizei count = static_cast<GLsizei>(j - i);
       glDrawElementsInstanced(GL_TRIANGLES, gpu->indexCount, GL_UNSIGNED_INT, nullptr, count);
       stats.drawCalls += 1;
@@ -163,8 +190,13 @@ void ScenePass::Draw(Runtime& runtime, const Camera& camera, int widthPx, int he
   const GLint x = GLint(std::lround(px.x)), y = GLint(std::lround(px.y));
   const GLsizei w = GLsizei(std::lround(px.z)), h = GLsizei(std::lround(px.w));
   glViewport(x, y, w, h);
-  glEnable(GL_SCISSOR_TEST);
-  glScissor(x, y, w, h);
+  // A scissored clear is drawn as a quad by some drivers (software GL among them); a camera
+  // that covers the whole target clears without one.
+  const bool whole = x <= 0 && y <= 0 && x + w >= widthPx && y + h >= heightPx;
+  if (!whole) {
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(x, y, w, h);
+  }
   glDepthMask(GL_TRUE);
   if (camera.clearColor) {
     const Vec4& c = camera.backgroundColor;
@@ -195,16 +227,33 @@ void ScenePass::Draw(Runtime& runtime, const Camera& camera, int widthPx, int he
   glDepthFunc(GL_LEQUAL);
   glDisable(GL_CULL_FACE);  // both faces: meshes from several builders, lit by their normals
 
-  // All instances of the frame in one buffer; each draw points the instance attributes at its run.
-  instanceData_.clear();
+  // All instances of the camera in one upload; each draw points the instance attributes at its
+  // run. The buffer keeps its storage from frame to frame (it only grows), and each camera of a
+  // frame writes past the previous one, so no write lands on data a queued draw still reads.
+  const std::size_t count = opaque_.size() + transparent_.size();
+  instanceData_.resize(count * kFloatsPerInstance);
+  float* out = instanceData_.data();
   for (const std::vector<Item>* list : {&opaque_, &transparent_})
     for (const Item& it : *list) {
-      instanceData_.insert(instanceData_.end(), &it.model[0][0], &it.model[0][0] + 16);
-      instanceData_.insert(instanceData_.end(), {it.tint.r, it.tint.g, it.tint.b, it.tint.a});
+      WriteInstance(*it.model, it.tint, out);
+      out += kFloatsPerInstance;
     }
+  if (frame != instanceFrame_) {
+    instanceFrame_ = frame;
+    instanceEnd_ = 0;
+  }
+  const std::size_t bytes = instanceData_.size() * sizeof(float);
   glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
-  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceData_.size() * sizeof(float)), instanceData_.data(),
-               GL_STREAM_DRAW);
+  if (instanceEnd_ + bytes > instanceCapacity_) {
+    // Fresh storage (draws already queued keep the old), big enough for this frame so far twice.
+    instanceCapacity_ = std::max<std::size_t>(2 * (instanceEnd_ + bytes), 64 * 1024);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceCapacity_), nullptr, GL_STREAM_DRAW);
+    instanceEnd_ = 0;
+  }
+  instanceOffset_ = instanceEnd_;
+  glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(instanceOffset_), static_cast<GLsizeiptr>(bytes),
+                  instanceData_.data());
+  instanceEnd_ += bytes;
 
   glDisable(GL_BLEND);
   DrawList(opaque_, 0, frame, stats);

@@ -35,7 +35,7 @@ class ScenePass {
   struct Item {
     const Mesh* mesh;
     const Material* material;
-    Mat4 model;
+    const Mat4* model;  // the transform's own, unchanged while a frame is drawn
     Vec4 tint;
     float depth;  // view distance, for sorting transparent items
   };
@@ -46,6 +46,10 @@ class ScenePass {
   std::unique_ptr<ShaderProgram> program_;
   GLint uViewProj_ = -1, uLightDir_ = -1, uLightColor_ = -1, uSky_ = -1, uGround_ = -1, uUnlit_ = -1;
   GLuint instanceBuffer_ = 0;
+  std::size_t instanceCapacity_ = 0;  // bytes of the buffer's storage
+  std::size_t instanceEnd_ = 0;       // bytes written in `instanceFrame_`
+  std::size_t instanceOffset_ = 0;    // where this camera's instances start
+  std::int64_t instanceFrame_ = -1;
   GpuMeshCache meshes_;
   std::vector<Item> opaque_, transparent_;
   std::vector<float> instanceData_;

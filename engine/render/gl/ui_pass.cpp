@@ -226,7 +226,13 @@ void UiPass::Flush(const Screen& screen, RenderStats& stats) {
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(idx.size() * 4), idx.data(), GL_STATIC_DRAW);
   }
   glBindBuffer(GL_ARRAY_BUFFER, vbo_);
-  glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertices_.size() * sizeof(Vertex)), vertices_.data(), GL_STREAM_DRAW);
+  // The storage is kept while it is big enough: no new driver allocation per frame.
+  const std::size_t bytes = vertices_.size() * sizeof(Vertex);
+  if (bytes > vertexCapacity_) {
+    vertexCapacity_ = std::max(bytes, 2 * vertexCapacity_);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertexCapacity_), nullptr, GL_STREAM_DRAW);
+  }
+  glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(bytes), vertices_.data());
 
   glUseProgram(program_->id());
   glUniform2f(uScreen_, float(screen.width()), float(screen.height()));

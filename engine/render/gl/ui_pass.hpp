@@ -48,6 +48,7 @@ class UiPass {
   GLint uScreen_ = -1, uAtlas_ = -1;
   GLuint vao_ = 0, vbo_ = 0, ebo_ = 0;
   std::size_t indexQuads_ = 0;
+  std::size_t vertexCapacity_ = 0;  // bytes of vbo_'s storage
   CanvasWalk walk_;
   FontLibrary fonts_;
   std::vector<Vertex> vertices_;

@@ -125,6 +125,38 @@ TEST_F(GlRendererTest, KnownColoursAtKnownPlaces) {
   EXPECT_GT(lit.r, dark.r + 60);
 }
 
+TEST_F(GlRendererTest, NormalsStayUprightUnderShearAndMirroring) {
+  Camera* camera = AddCamera({0, 4, -8}, {0, 1, 0});
+  const Vec3 sunDir(0, -1, 1);
+  AddLight(sunDir);
+  const Vec4 grey(0.8f, 0.8f, 0.8f, 1.0f);
+  auto material = std::make_shared<Material>("Lit", grey);
+  // A turned cube under a parent stretched along x: the model matrix shears, and only the
+  // inverse transpose keeps its face normal at right angles to the face.
+  SceneObject* stretched = scene->CreateObject("Stretched");
+  stretched->transform().SetPosition({1.5f, 1, 0});
+  stretched->transform().SetLocalScale({2, 1, 1});
+  SceneObject* turned = stretched->AddChild("Turned");
+  turned->transform().SetLocalEulerAngles({0, 45, 0});
+  turned->AddBehaviour<MeshFilter>(sinkhole::test::render::MakeCube());
+  turned->AddBehaviour<MeshRenderer>(material);
+  // The -z face's normal, from its two world edge vectors.
+  const Mat4& model = turned->transform().localToWorldMatrix();
+  const Vec3 faceNormal = glm::normalize(glm::cross(Vec3(model[0]), Vec3(model[1])));
+  const Vec3 facePoint = turned->transform().TransformPoint({0, 0, -0.5f});
+  // A cube mirrored in x, seen from above: its top must stay lit as a top.
+  MeshRenderer* mirrored = AddMesh(sinkhole::test::render::MakeCube(), material, {-2, 1, -2});
+  mirrored->transform().SetLocalScale({-1.5f, 1, 1});
+  loop.Frame(1.0f / 60.0f);
+  RenderAndRead(loop.runtime());
+
+  const Vec3 facePx = camera->WorldToScreenPoint(facePoint);
+  const Vec3 toward = glm::dot(faceNormal, camera->transform().position() - facePoint) > 0 ? faceNormal : -faceNormal;
+  EXPECT_TRUE(ColorNear(At(int(facePx.x), int(facePx.y)), Bytes(Lit(grey, toward, sunDir))));
+  const Vec3 topPx = camera->WorldToScreenPoint({-2, 1.5f, -2.1f});
+  EXPECT_TRUE(ColorNear(At(int(topPx.x), int(topPx.y)), Bytes(Lit(grey, {0, 1, 0}, sunDir))));
+}
+
 TEST_F(GlRendererTest, RepeatedMeshesDrawAsInstancesWithTheirOwnColours) {
   AddCamera({0, 12, -0.01f}, {0, 0, 0});  // straight down
   auto mesh = sinkhole::test::render::MakeCube();
@@ -173,6 +205,27 @@ TEST_F(GlRendererTest, ChangedMeshesAreUploadedAgainAndOnlyThen) {
   EXPECT_EQ(renderer().meshUploads(), uploads + 1);
   EXPECT_TRUE(ColorNear(At(int(centre.x), int(centre.y)), Bytes(kSky)));
   EXPECT_TRUE(ColorNear(At(int(aside.x), int(aside.y)), {255, 255, 0, 255}));
+  // Rebuilt bigger (a wide box over the middle), then smaller again (a quad far aside): each
+  // frame shows only the mesh as it is now.
+  const auto box = sinkhole::test::render::MakeCube();
+  ground->vertices = box->vertices;
+  for (Vec3& v : ground->vertices) v *= Vec3(3, 1, 1);
+  ground->normals = box->normals;
+  ground->triangles = box->triangles;
+  ground->RecalculateBounds();
+  RenderAndRead(loop.runtime());
+  EXPECT_TRUE(ColorNear(At(int(centre.x), int(centre.y)), {255, 255, 0, 255}));
+  const auto small = sinkhole::test::render::MakeGroundQuad(1);
+  ground->vertices = small->vertices;
+  for (Vec3& v : ground->vertices) v.x -= 2.5f;
+  ground->normals = small->normals;
+  ground->triangles = small->triangles;
+  ground->RecalculateBounds();
+  RenderAndRead(loop.runtime());
+  EXPECT_EQ(renderer().meshUploads(), uploads + 3);
+  EXPECT_TRUE(ColorNear(At(int(centre.x), int(centre.y)), Bytes(kSky)));
+  const Vec3 left = camera->WorldToScreenPoint({-2.5f, 0, 0});
+  EXPECT_TRUE(ColorNear(At(int(left.x), int(left.y)), {255, 255, 0, 255}));
 }
 
 TEST_F(GlRendererTest, TransparentSurfacesBlendOverOpaqueOnes) {
