@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <exception>
 
+#include "engine/geometry2d/delaunay_refiner.hpp"
+
 namespace engine {
 
 namespace {
@@ -37,6 +39,9 @@ double Cross(const glm::dvec2& a, const glm::dvec2& b, const glm::dvec2& c) {
   return (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
 }
 
+// A cut cell gets interior points every this fraction of its width and height.
+constexpr int kCutCellDivisions = 4;
+
 // The working buffers of a triangulation, kept from call to call so that a shape rebuilt every
 // frame reuses their memory (and Clipper's own lists) instead of allocating them again.
 struct ShapeBuffers {
@@ -52,6 +57,7 @@ struct ShapeBuffers {
   std::vector<std::uint8_t> crossed;                    // per cell: an edge of the region crosses it
   Triangulation raw;
   Triangulation cellRaw;
+  DelaunayRefiner refiner;
   bool inUse = false;
 };
 
@@ -178,6 +184,10 @@ bool TriangulateByCells(const ClipperLib::Path& outline, const ClipperLib::Paths
       if (buffers.cellSolution.empty()) continue;
       ToContours(buffers.cellSolution, buffers);
       if (!triangulator.Triangulate(buffers.contours, buffers.cellRaw, error)) return false;
+      // The triangulator fans out from a few vertices; points inside the cell and Delaunay flips
+      // make triangles about a quarter of the cell across. A cell the refiner cannot take (a
+      // crossing off the grid) keeps the triangulator's triangles.
+      buffers.refiner.Refine(buffers.cellRaw, {x0, y0, x1, y1}, kCutCellDivisions);
       Append(buffers.cellRaw, raw);
     }
   }

@@ -29,8 +29,10 @@ using Path2D = std::vector<Vec2>;
 // outline's bounding box (as many whole cells per side as come nearest to `cellSize`, so a
 // rectangle's sides fall on cell lines). A cell that no edge of the region passes through is
 // two triangles, or nothing when it lies outside; only the cells an edge crosses are clipped
-// and triangulated. Triangles stay well shaped away from the edges (no long slivers from one
-// end of the ground to the other), a cell's triangles never reach into another cell, and a
+// and triangulated, then reshaped (see DelaunayRefiner: points a quarter of the cell apart
+// inside it, constrained Delaunay), their sides left as the clip made them. Triangles stay well
+// shaped (no long slivers from one end of the ground to the other, nor fans round the edges
+// of a hole), a cell's triangles never reach into another cell, and a
 // hole that moves changes only the cells it touches: the others come out the same, in the same
 // order. Cells are listed row by row from the bounding box's lower left.
 bool TriangulateShape(const std::vector<Path2D>& paths, Triangulator& triangulator,

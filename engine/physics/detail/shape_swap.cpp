@@ -116,8 +116,9 @@ struct CellGrid {
 };
 
 // The least room a cell's arrays are given, in corners: a flat cell has two triangles, and one
-// the hole's opening crosses a few dozen.
-constexpr std::size_t kCellCornersReserved = 96;
+// the hole's opening crosses up to about sixty (its rim's points and the points added inside it
+// to keep the triangles well shaped; their count changes as the hole moves across the cell).
+constexpr std::size_t kCellCornersReserved = 192;
 
 // A shape for one cell's triangles (three corners each), built into `arrays`; into `spare` too
 // when given (a mesh shape that reads `arrays` and nothing else any more): its tree is rebuilt

@@ -220,4 +220,59 @@ TEST(ShapeMesh, SweepOfHolePositionsAlwaysGivesTheRightArea) {
   EXPECT_GT(checked, 700);
 }
 
+
+TEST(ShapeMesh, CutCellsAreWellShapedAndMeetTheirNeighboursVertexForVertex) {
+  // The game's ground (24 x 36 in cells of 4) and its hole at every size from the smallest to
+  // one wider than a cell, on and off the cell lines.
+  const float x0 = -12, y0 = -8, x1 = 12, y1 = 28;
+  Triangulation t;
+  std::string error;
+  std::vector<double> quality;
+  // A vertex inside another triangle's edge, where float rounding can open a crack. Along a
+  // cell line (axis-aligned, the same coordinate on both sides) there is none: where the rim
+  // just touches a cell line, the full cell beside it meets that vertex with a straight side.
+  auto crackAt = [&]() -> std::string {
+    for (std::size_t i = 0; i + 2 < t.indices.size(); i += 3)
+      for (int e = 0; e < 3; ++e) {
+        const glm::dvec2 a = t.vertices[t.indices[i + std::size_t(e)]];
+        const glm::dvec2 b = t.vertices[t.indices[i + std::size_t((e + 1) % 3)]];
+        if (a.x == b.x || a.y == b.y) continue;
+        const glm::dvec2 lo = glm::min(a, b), hi = glm::max(a, b);
+        for (const glm::dvec2& p : t.vertices) {
+          if (p == a || p == b || p.x < lo.x || p.x > hi.x || p.y < lo.y || p.y > hi.y) continue;
+          const double cross = (b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x);
+          if (std::fabs(cross) < 1e-9 * glm::length(b - a))
+            return std::to_string(p.x) + ", " + std::to_string(p.y);
+        }
+      }
+    return {};
+  };
+  int swept = 0;
+  for (float radius : {0.75f, 1.35f, 2.5f, 4.5f}) {
+    for (float x = -12.5f; x <= 4.5f; x += 0.9f) {
+      for (float y = -8.5f; y <= 4.5f; y += 1.1f) {
+        ASSERT_TRUE(TriangulateShape({Rect(x0, y0, x1, y1), Ngon(32, {x, y}, radius)}, DefaultTriangulator(), t, error, 4.0))
+            << error;
+        for (std::size_t i = 0; i + 2 < t.indices.size(); i += 3) {
+          const glm::dvec2 a = t.vertices[t.indices[i]], b = t.vertices[t.indices[i + 1]], c = t.vertices[t.indices[i + 2]];
+          auto corner = [](glm::dvec2 v) { return std::fmod(v.x + 12.0, 4.0) == 0.0 && std::fmod(v.y + 8.0, 4.0) == 0.0; };
+          if (corner(a) && corner(b) && corner(c)) continue;  // half a whole cell
+          const double area = 0.5 * std::fabs((b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x));
+          const double edge = std::max({glm::length(a - b), glm::length(b - c), glm::length(c - a)});
+          quality.push_back(edge * edge / area);
+        }
+        if (++swept % 16 == 0) {
+          ASSERT_EQ(crackAt(), "") << "hole at " << x << ", " << y << " radius " << radius;
+        }
+      }
+    }
+  }
+  // Longest edge^2 / area over the cut cells' triangles: 4 for half a square. The
+  // triangulator's own fans give a median of 23 and a 99th percentile of 1,000 here; what stays
+  // thin after refining lies where the rim runs close along a cell's side, which is kept whole.
+  std::sort(quality.begin(), quality.end());
+  EXPECT_LE(quality[quality.size() / 2], 12.0);
+  EXPECT_LE(quality[quality.size() * 99 / 100], 150.0);
+}
+
 }  // namespace
