@@ -67,7 +67,7 @@ void GameRuleSystem::ReserveArmy() {
     army += n;
   }
   // Every fighter that lands brings a body into the physics world.
-  if (auto* physics = engine::Runtime::Current().GetService<engine::PhysicsWorld>()) physics->ReserveBodies(army);
+  if (auto* physics = runtime ? runtime->GetService<engine::PhysicsWorld>() : nullptr) physics->ReserveBodies(army);
 }
 
 void GameRuleSystem::SetupAttackUI() {

@@ -31,8 +31,7 @@ bool HoleControlSystem::CollectRunning() const {
 }
 
 void HoleControlSystem::SetupEvents() {
-  engine::Runtime* run = engine::Runtime::CurrentOrNull();
-  costs_ = run ? run->GetService<Mallow::FrameCostObserver>() : nullptr;
+  costs_ = runtime ? runtime->GetService<Mallow::FrameCostObserver>() : nullptr;
   Subscribe(gameEvent->onGameStarted, [this] { OnGameStarted(); });
   Subscribe(gameEvent->onOneTouchBegin, [this](engine::Vec3 p) { OnOneTouchBegan(p); });
   Subscribe(gameEvent->onOneTouchMove, [this](engine::Vec3 p) { OnOneTouchMoved(p); });

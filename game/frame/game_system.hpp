@@ -15,6 +15,7 @@
 #include <utility>
 
 #include "engine/core/multicast.hpp"
+#include "engine/scene/runtime.hpp"
 
 namespace Mallow {
 
@@ -36,6 +37,9 @@ class AGameSystem {
   GameFunction* gameFunction = nullptr;
   EntityManager* entityManager = nullptr;
   GameStat* gameStat = nullptr;
+  // The run the system belongs to, for its services: the scheduler's; until a scheduler takes
+  // it, the run that was current when it was made.
+  engine::Runtime* runtime = nullptr;
 
   virtual void SetupEvents() {}
   virtual void OnDestroy() {}
@@ -45,7 +49,7 @@ class AGameSystem {
   std::size_t subscriptionCount() const { return subscriptions_.size(); }
 
  protected:
-  AGameSystem() = default;
+  AGameSystem() : runtime(engine::Runtime::CurrentOrNull()) {}
 
   // Appends `handler` to `list` (an Event of the bus, or an engine::Multicast such as a
   // button's onClick) for as long as this system lives.

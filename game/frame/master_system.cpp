@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/scene/fault.hpp"
+#include "engine/scene/runtime.hpp"
 
 namespace Mallow {
 
@@ -20,8 +21,10 @@ std::vector<T*> WithoutFirst(const std::vector<T*>& array, T* item) {
 }
 }  // namespace
 
-MasterSystem::MasterSystem(GameStat* gameStat, std::vector<std::unique_ptr<AGameSystem>> systems)
-    : gameEvent_(std::make_unique<GameEvent>()),
+MasterSystem::MasterSystem(GameStat* gameStat, std::vector<std::unique_ptr<AGameSystem>> systems,
+                           engine::Runtime* runtime)
+    : runtime_(runtime ? runtime : engine::Runtime::CurrentOrNull()),
+      gameEvent_(std::make_unique<GameEvent>()),
       gameFunction_(std::make_unique<GameFunction>()),
       // Built before any system subscribes: the store hears of every entity first.
       entityManager_(std::make_unique<EntityManager>(*gameEvent_)),
@@ -40,6 +43,7 @@ MasterSystem::MasterSystem(GameStat* gameStat, std::vector<std::unique_ptr<AGame
     s->gameFunction = gameFunction_.get();
     s->entityManager = entityManager_.get();
     s->gameStat = gameStat_;
+    s->runtime = runtime_;
     if (auto* u = dynamic_cast<IUpdateSystem*>(s)) updateSystems_.push_back(u);
     if (auto* pre = dynamic_cast<IPreUpdateSystem*>(s)) longPreUpdateSystems_.push_back(pre);
     if (auto* post = dynamic_cast<IPostUpdateSystem*>(s)) longUpdateSystems_.push_back(post);

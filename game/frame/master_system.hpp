@@ -17,14 +17,20 @@
 #include "game/frame/game_stat.hpp"
 #include "game/frame/game_system.hpp"
 
+namespace engine {
+class Runtime;
+}
+
 namespace Mallow {
 
 class MasterSystem {
  public:
   // Builds the bus, the hooks and the store, then for each system in order: sets its shared
   // references, files it under the update interfaces it implements, calls its SetupEvents.
-  // No system may be null.
-  MasterSystem(GameStat* gameStat, std::vector<std::unique_ptr<AGameSystem>> systems);
+  // No system may be null. `runtime` is the run the systems belong to (their `runtime`); by
+  // default the current one.
+  MasterSystem(GameStat* gameStat, std::vector<std::unique_ptr<AGameSystem>> systems,
+               engine::Runtime* runtime = nullptr);
   ~MasterSystem();
   MasterSystem(const MasterSystem&) = delete;
   MasterSystem& operator=(const MasterSystem&) = delete;
@@ -60,6 +66,8 @@ class MasterSystem {
   void DestroyAllSystems();
   // The name of the system behind an update interface pointer.
   std::string NameOf(const void* scheduled) const;
+
+  engine::Runtime* runtime_;
 
   std::unique_ptr<GameEvent> gameEvent_;
   std::unique_ptr<GameFunction> gameFunction_;

@@ -108,7 +108,7 @@ void GameMain::SetupMasterSystem() {
   GameSystems systems = CreateGameSystems();
   fallItemSystem = systems.fallItemSystem;
   fallItemMovementSystem = systems.fallItemMovementSystem;
-  masterSystem = std::make_unique<MasterSystem>(&gameStat, std::move(systems.list));
+  masterSystem = std::make_unique<MasterSystem>(&gameStat, std::move(systems.list), runtime());
 }
 
 int GameMain::ChooseLevel() const {

@@ -113,7 +113,6 @@ void TouchSystem::OnDoubleTap(const engine::Vec3& pos) { RaiseIfHeard(gameEvent-
 void TouchSystem::OnLongTouchBegin(const engine::Vec3& pos) { RaiseIfHeard(gameEvent->onLongTouchBegin, pos); }
 
 bool TouchSystem::isHit(const engine::Vec3& screenPos, engine::RaycastHit& hit, float dist) const {
-  engine::Runtime* runtime = engine::Runtime::CurrentOrNull();
   if (!runtime) return false;
   const engine::Camera* camera = engine::Camera::main(*runtime);
   engine::PhysicsWorld* world = runtime->GetService<engine::PhysicsWorld>();

@@ -81,7 +81,6 @@ engine::AudioSource* SoundSystem::CopyModel() {
   const engine::SceneObject& model = *soundFXModel->sceneObject();
   engine::Scene* scene = model.scene();
   if (!scene) {
-    engine::Runtime* runtime = engine::Runtime::CurrentOrNull();
     scene = runtime ? runtime->scenes().activeScene() : nullptr;
   }
   if (!scene) return nullptr;

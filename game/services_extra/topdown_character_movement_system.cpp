@@ -11,13 +11,6 @@
 
 namespace Mallow {
 
-namespace {
-engine::PhysicsWorld* CurrentPhysics() {
-  engine::Runtime* runtime = engine::Runtime::CurrentOrNull();
-  return runtime ? runtime->GetService<engine::PhysicsWorld>() : nullptr;
-}
-}  // namespace
-
 void TopdownCharacterMovementSystem::OnUpdate(float deltaTime) {
   entityManager->Foreach<TopDownCharacterGroup>(
       [this](TopDownCharacterGroup& group, float dt) { Iterate(group, dt); }, deltaTime);
@@ -37,7 +30,7 @@ void TopdownCharacterMovementSystem::Iterate(TopDownCharacterGroup& group, float
         RotateTowards(c.graphicRoot->forward(), c.movementInput, c.rotationSpeed * deltaTime, 0.0f));
   }
   const engine::Vec3 position = transform.position();
-  if (engine::PhysicsWorld* physics = CurrentPhysics()) {
+  if (engine::PhysicsWorld* physics = (runtime ? runtime->GetService<engine::PhysicsWorld>() : nullptr)) {
     const engine::Vec3 reach = c.movementInput * (step + c.castExtraRange);
     for (const engine::Quat& rotation : c.castRotations) {
       if (auto hit = physics->Linecast(position, position + rotation * reach, c.avoidLayerMask)) {
