@@ -77,7 +77,8 @@ class PhysicsWorld {
   void SyncTransforms();
   // Makes room for `bodies` more moving bodies (one collider each, a handful of contacts) to
   // enter the world without an allocation of the engine's: for a crowd made ahead of its use,
-  // which then joins during play. Bullet's own objects are still made as they enter.
+  // which then joins during play. Bullet's own objects are still made as they enter. What it
+  // keeps does not add up over calls: each call trims what the last one kept.
   void ReserveBodies(std::size_t bodies);
 
   float fixedTimeStep() const { return fixedTimeStep_; }

@@ -256,6 +256,10 @@ std::unique_ptr<Body> WorldImpl::TakeBody() {
 }
 
 void WorldImpl::ReserveBodies(std::size_t count) {
+  // On top of the spares kept from bodies that left (other bodies may enter first), trimmed to
+  // what is kept from now on, so that asking every stage holds the memory at this stage's ask.
+  spareLimit = std::max(kSpareBodiesKept, count);
+  if (spareBodies.size() > spareLimit) spareBodies.resize(spareLimit);
   for (std::size_t i = 0; i < count; ++i) {
     auto body = std::make_unique<Body>();
     body->Reset();  // with the room a moving body needs
@@ -483,9 +487,11 @@ void WorldImpl::DestroyBody(Body* body, bool wakeNeighbours) {
     std::swap(bodies[i], bodies.back());
     bodies[i]->index = i;
   }
-  // Kept for the next body: Reset frees the object, then its shapes, as deleting it would.
+  // Kept for the next body, while there is room among the spares: Reset frees the object, then
+  // its shapes, as deleting it would.
   std::unique_ptr<Body> gone = std::move(bodies.back());
   bodies.pop_back();
+  if (spareBodies.size() >= spareLimit) return;  // `gone` is deleted
   gone->Reset();
   spareBodies.push_back(std::move(gone));
 }

@@ -89,6 +89,8 @@ struct WorldImpl {
   // Bodies taken out of the world, kept (Reset) for the next ones built: a pooled figure that
   // comes back, or the next one of a crowd, costs no allocation of ours.
   std::vector<std::unique_ptr<Body>> spareBodies;
+  static constexpr std::size_t kSpareBodiesKept = 64;  // kept without being asked (ReserveBodies)
+  std::size_t spareLimit = kSpareBodiesKept;
   std::vector<Collider*> colliders;  // registered
   // Registered colliders by id. Its nodes come from a pool of its own, so registering again
   // after an unregister reuses a node instead of allocating one.
