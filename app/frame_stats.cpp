@@ -140,6 +140,7 @@ void FrameStats::Install(engine::Player& player) {
       firstEnd_ = lastEnd_;
       firstEndCpu_ = lastEndCpu_;
     }
+    frame_.index = ends_;
     samples_[phase_].push_back(frame_);
   });
 }
@@ -158,6 +159,19 @@ void FrameStats::Print(std::FILE* out) const {
                                                      {"frame", SummariseEach(v, &Sample::frame)}};
     for (const auto& [name, s] : parts) std::fprintf(out, "  %s %.3f %.3f %.3f", name, s.median, s.p99, s.max);
     std::fputc('\n', out);
+  }
+  // The slowest frames of the run, slowest first: where a worst case comes from.
+  std::vector<std::pair<const Sample*, Phase>> slowest;
+  for (int p = 0; p < kPhaseCount; ++p)
+    for (const Sample& s : samples_[p]) slowest.emplace_back(&s, static_cast<Phase>(p));
+  const std::size_t shown = std::min<std::size_t>(3, slowest.size());
+  std::partial_sort(slowest.begin(), slowest.begin() + static_cast<std::ptrdiff_t>(shown), slowest.end(),
+                    [](const auto& a, const auto& b) { return a.first->frame > b.first->frame; });
+  for (std::size_t i = 0; i < shown; ++i) {
+    const Sample& s = *slowest[i].first;
+    std::fprintf(out, "slowest frame %6lld %-7s frame %.3f ms  systems %.3f  physics %.3f  rebuild %.3f\n",
+                 static_cast<long long>(s.index), PhaseName(slowest[i].second), s.frame, s.systems, s.physics,
+                 s.rebuild);
   }
   if (ends_ > 1) {
     const double seconds = std::chrono::duration<double>(lastEnd_ - firstEnd_).count();

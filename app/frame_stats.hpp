@@ -49,6 +49,7 @@ class FrameStats final : public Mallow::FrameCostObserver {
     float holeRadius = 0;                          // at the frame's start; 0 outside the collect phase
     int drawCalls = -1, uiDrawCalls = -1;          // scene and UI draw calls; -1: nothing drawn
     std::int64_t instances = 0;                    // mesh renderers drawn (after culling)
+    std::int64_t index = 0;                        // the frame's number in the run, from 1
     float total() const { return systems + physics + rebuild; }
     bool steered() const { return rebuild > 0; }
   };
@@ -68,9 +69,9 @@ class FrameStats final : public Mallow::FrameCostObserver {
 
   void OnSystemsUpdated(double seconds) override { updateSeconds_ += seconds; }
   void OnGroundRebuilt(double seconds) override { rebuildSeconds_ += seconds; }
-  // One line per phase that had frames; then the run's frame rate and main-thread CPU time per
-  // frame; the draw calls of the frames drawn; and (when allocations are counted) the
-  // allocation lines.
+  // One line per phase that had frames; the run's slowest frames, each with its number, phase
+  // and parts; then the run's frame rate and main-thread CPU time per frame; the draw calls of
+  // the frames drawn; and (when allocations are counted) the allocation lines.
   void Print(std::FILE* out) const;
 
   const std::vector<Sample>& samples(Phase p) const { return samples_[p]; }

@@ -3,6 +3,7 @@
 // file refused before the game starts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <fstream>
@@ -137,10 +138,20 @@ TEST(StagesTest, BenchPrintsEachPhasesFrameTimesAndAllocations) {
     return v;
   };
   std::map<std::string, int> frames, allocFrames;
+  std::vector<double> slowest;  // the slowest frames' times, as listed
   for (const std::string& line : run.lines) {
     std::istringstream in(line);
     std::string word, phase;
     int n = 0;
+    if (line.starts_with("slowest frame ")) {
+      std::string kind;
+      double ms = -1;
+      std::istringstream(line.substr(14)) >> n >> phase >> kind >> ms;
+      EXPECT_GT(n, 0) << line;
+      EXPECT_TRUE(phase == "boot" || phase == "upgrade" || phase == "collect" || phase == "attack") << line;
+      slowest.push_back(ms);
+      continue;
+    }
     if (!(in >> word >> phase) || (word != "bench" && word != "allocs")) continue;
     in >> word >> n;
     if (line.starts_with("allocs ")) {
@@ -171,6 +182,9 @@ TEST(StagesTest, BenchPrintsEachPhasesFrameTimesAndAllocations) {
   EXPECT_GT(frames["collect"], 60) << "a collect phase lasts seconds";
   EXPECT_GT(frames["attack"], 60);
   for (const char* phase : {"upgrade", "collect", "attack"}) EXPECT_EQ(allocFrames[phase], frames[phase]) << phase;
+  ASSERT_EQ(slowest.size(), 3u);
+  EXPECT_TRUE(std::is_sorted(slowest.rbegin(), slowest.rend())) << "slowest first";
+  EXPECT_GT(slowest.back(), 0.0);
   EXPECT_GT(allocFrames["steered"], 0) << "the bot steers the hole";
   EXPECT_LE(allocFrames["steered"], frames["collect"]);
   EXPECT_LE(allocFrames["steered-first-size"], allocFrames["steered"]);
