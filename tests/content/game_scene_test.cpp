@@ -205,7 +205,9 @@ TEST_F(GameSceneTest, ABigLevelIsMadeOverSeveralFramesBehindTheOverlay) {
   std::vector<std::size_t> made;  // the level's figures after each frame, until it is whole
   for (int i = 0; i < 10 && !main->gameStat.currentLevel; ++i) {
     Frame();
-    if (!main->gameStat.currentLevel) EXPECT_EQ(main->fadeLayer->alpha(), 1.0f) << "covered while the level is made";
+    if (!main->gameStat.currentLevel) {
+      EXPECT_EQ(main->fadeLayer->alpha(), 1.0f) << "covered while the level is made";
+    }
     if (const engine::SceneObject* level = loop_.scenes().Find(last.name)) made.push_back(level->children().size());
   }
   ASSERT_NE(main->gameStat.currentLevel, nullptr);

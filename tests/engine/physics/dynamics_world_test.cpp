@@ -27,7 +27,7 @@ struct Bodies {
       btVector3 inertia(0, 0, 0);
       if (mass > 0) shape.calculateLocalInertia(mass, inertia);
       auto body = std::make_unique<btRigidBody>(mass, nullptr, &shape, inertia);
-      body->setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(2.0f * i, 0, 0)));
+      body->setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(2.0f * static_cast<float>(i), 0, 0)));
       list.push_back(std::move(body));
     }
   }
