@@ -6,6 +6,7 @@
 
 #include "engine/core/math.hpp"
 #include "engine/scene/live_list.hpp"
+#include "engine/scene/runtime.hpp"
 #include "engine/scene/scene_behaviour.hpp"
 
 namespace engine {
@@ -35,14 +36,13 @@ class Light : public Behaviour<Light> {
   LiveList<Light>::Link live_;
 };
 
-// Scene-wide lighting values: a sky/ground ambient that the lit shader blends by the normal.
+// A run's lighting values beside its lights: a sky/ground ambient that the lit shader blends
+// by the normal. Each run holds its own (RenderSettings::Of), read by that run's renderer.
 struct RenderSettings {
-  static inline Vec4 ambientSkyColor{0.42f, 0.44f, 0.50f, 1.0f};
-  static inline Vec4 ambientGroundColor{0.30f, 0.28f, 0.26f, 1.0f};
-  static void Reset() {
-    ambientSkyColor = Vec4(0.42f, 0.44f, 0.50f, 1.0f);
-    ambientGroundColor = Vec4(0.30f, 0.28f, 0.26f, 1.0f);
-  }
+  Vec4 ambientSkyColor{0.42f, 0.44f, 0.50f, 1.0f};
+  Vec4 ambientGroundColor{0.30f, 0.28f, 0.26f, 1.0f};
+
+  static RenderSettings& Of(Runtime& runtime) { return runtime.State<RenderSettings>(); }
 };
 
 }  // namespace engine

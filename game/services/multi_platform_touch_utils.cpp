@@ -15,8 +15,7 @@ TouchInfo PhaseOf(const engine::Touch& touch) { return static_cast<TouchInfo>(st
 
 }  // namespace
 
-bool MultiPlatformTouchUtils::usesTouchList() {
-  const engine::Input* input = engine::Input::Current();
+bool MultiPlatformTouchUtils::usesTouchList(const engine::Input* input) {
   return input && TouchListLeads(*input);
 }
 
@@ -31,8 +30,7 @@ bool MultiPlatformTouchUtils::TouchListLeads(const engine::Input& input) {
   return touchLeads_;
 }
 
-int MultiPlatformTouchUtils::touchCount() {
-  const engine::Input* input = engine::Input::Current();
+int MultiPlatformTouchUtils::touchCount(const engine::Input* input) {
   if (!input) return 0;
   if (TouchListLeads(*input)) return input->touchCount();
   return input->GetMouseButton(kLeftButton) || input->GetMouseButtonDown(kLeftButton) ||
@@ -41,8 +39,7 @@ int MultiPlatformTouchUtils::touchCount() {
              : 0;
 }
 
-TouchInfo MultiPlatformTouchUtils::GetTouch(int i) {
-  const engine::Input* input = engine::Input::Current();
+TouchInfo MultiPlatformTouchUtils::GetTouch(const engine::Input* input, int i) {
   if (!input) return TouchInfo::None;
   if (TouchListLeads(*input)) {
     if (i < 0 || i >= input->touchCount()) return TouchInfo::None;
@@ -54,20 +51,20 @@ TouchInfo MultiPlatformTouchUtils::GetTouch(int i) {
   return TouchInfo::None;
 }
 
-TouchInfo MultiPlatformTouchUtils::GetTouchWithGUI(int i) {
-  const engine::Input* input = engine::Input::Current();
+TouchInfo MultiPlatformTouchUtils::GetTouchWithGUI(const engine::Input* input, const engine::EventSystem* ui,
+                                                   int i) {
   if (!input) return TouchInfo::None;
   if (TouchListLeads(*input)) {
     if (i < 0 || i >= input->touchCount()) return TouchInfo::None;
     const engine::Touch& touch = input->GetTouch(i);
     // The UI knows touches by finger id, which differs from the list index once an earlier
     // finger has lifted while a later one stays down.
-    if (touch.phase == engine::TouchPhase::Began) checkObjCovering(touch.fingerId);
+    if (touch.phase == engine::TouchPhase::Began) checkObjCovering(ui, touch.fingerId);
     if (isObjCovering) return TouchInfo::None;
     return PhaseOf(input->GetTouch(i));
   }
   if (input->GetMouseButtonDown(kLeftButton)) {
-    checkObjCovering(engine::EventSystem::kMousePointerId);
+    checkObjCovering(ui, engine::EventSystem::kMousePointerId);
     return isObjCovering ? TouchInfo::None : TouchInfo::Began;
   }
   if (input->GetMouseButton(kLeftButton)) return isObjCovering ? TouchInfo::None : TouchInfo::Moved;
@@ -75,8 +72,7 @@ TouchInfo MultiPlatformTouchUtils::GetTouchWithGUI(int i) {
   return TouchInfo::None;
 }
 
-engine::Vec3 MultiPlatformTouchUtils::GetTouchPosition(int i) {
-  const engine::Input* input = engine::Input::Current();
+engine::Vec3 MultiPlatformTouchUtils::GetTouchPosition(const engine::Input* input, int i) {
   if (!input) return engine::Vec3(0.0f);
   if (TouchListLeads(*input)) {
     if (i < 0 || i >= input->touchCount()) return engine::Vec3(0.0f);
@@ -85,20 +81,19 @@ engine::Vec3 MultiPlatformTouchUtils::GetTouchPosition(int i) {
     TouchPosition.y = p.y;
     return TouchPosition;
   }
-  if (GetTouch(i) == TouchInfo::None) return engine::Vec3(0.0f);
+  if (GetTouch(input, i) == TouchInfo::None) return engine::Vec3(0.0f);
   PreviousPosition = input->mousePosition();
   return PreviousPosition;
 }
 
-void MultiPlatformTouchUtils::checkObjCovering(int fingerId) {
-  const engine::EventSystem* events = engine::EventSystem::current();
-  if (!events) {
+void MultiPlatformTouchUtils::checkObjCovering(const engine::EventSystem* ui, int fingerId) {
+  if (!ui) {
     engine::log::Error("EventSystem.current.IsPointerOverGameObject ERROR!!!");
     engine::log::Error("カバーオブジェクトを検知しない扱いでエラーハンドルします。");
     isObjCovering = false;
     return;
   }
-  isObjCovering = events->IsPointerOverGameObject(fingerId);
+  isObjCovering = ui->IsPointerOverGameObject(fingerId);
 }
 
 void MultiPlatformTouchUtils::Reset() {

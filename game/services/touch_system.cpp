@@ -2,8 +2,10 @@
 #include "game/services/touch_system.hpp"
 
 #include "engine/physics/physics_world.hpp"
+#include "engine/input/input.hpp"
 #include "engine/render/camera.hpp"
 #include "engine/scene/runtime.hpp"
+#include "engine/ui/event_system.hpp"
 #include "game/events/game_event.hpp"
 #include "game/services/multi_platform_touch_utils.hpp"
 
@@ -24,11 +26,14 @@ void TouchSystem::OnUpdate(float deltaTime) {
     if (doubleTapCheckSec >= DoubleTapSecond) isDoubleTapCheck = false;
   }
 
-  const int count = MultiPlatformTouchUtils::touchCount();
+  // The run's input and UI, looked up once a frame.
+  const engine::Input* input = runtime ? runtime->GetService<engine::Input>() : nullptr;
+  const int count = MultiPlatformTouchUtils::touchCount(input);
   if (count == 0) return;
+  const engine::EventSystem* ui = runtime->GetService<engine::EventSystem>();
 
-  info = MultiPlatformTouchUtils::GetTouchWithGUI(0);
-  touchPos = MultiPlatformTouchUtils::GetTouchPosition(0);
+  info = MultiPlatformTouchUtils::GetTouchWithGUI(input, ui, 0);
+  touchPos = MultiPlatformTouchUtils::GetTouchPosition(input, 0);
 
   if (info == TouchInfo::Began) {
     OnOneTouchBegan(touchPos);
@@ -52,7 +57,7 @@ void TouchSystem::OnUpdate(float deltaTime) {
   checkLongTouch(deltaTime);
 
   // Only the touch list has a second finger; the mouse never does.
-  if (count == 2 && MultiPlatformTouchUtils::usesTouchList()) UpdateSecondFinger();
+  if (count == 2 && MultiPlatformTouchUtils::usesTouchList(input)) UpdateSecondFinger(input, ui);
 
   prevTouchPos = touchPos;
   prevTouchPos2 = touchPos2;
@@ -83,9 +88,9 @@ void TouchSystem::checkLongTouch(float deltaTime) {
   }
 }
 
-void TouchSystem::UpdateSecondFinger() {
-  info2 = MultiPlatformTouchUtils::GetTouchWithGUI(1);
-  touchPos2 = MultiPlatformTouchUtils::GetTouchPosition(1);
+void TouchSystem::UpdateSecondFinger(const engine::Input* input, const engine::EventSystem* ui) {
+  info2 = MultiPlatformTouchUtils::GetTouchWithGUI(input, ui, 1);
+  touchPos2 = MultiPlatformTouchUtils::GetTouchPosition(input, 1);
   deltaPos2 = info2 == TouchInfo::Moved ? touchPos2 - prevTouchPos2 : engine::Vec3(0.0f);
   // No pinch in the frame a finger lands (nor while one is masked).
   if (info == TouchInfo::None || info == TouchInfo::Began || info2 == TouchInfo::None ||

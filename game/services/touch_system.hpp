@@ -13,6 +13,8 @@
 #include "game/services/touch_info.hpp"
 
 namespace engine {
+class EventSystem;
+class Input;
 class SceneObject;
 }
 
@@ -63,7 +65,7 @@ class TouchSystem : public AGameSystem, public IUpdateSystem {
 
  private:
   void checkLongTouch(float deltaTime);
-  void UpdateSecondFinger();
+  void UpdateSecondFinger(const engine::Input* input, const engine::EventSystem* ui);
 };
 
 }  // namespace Mallow

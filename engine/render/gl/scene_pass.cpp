@@ -219,10 +219,10 @@ void ScenePass::Draw(Runtime& runtime, const Camera& camera, int widthPx, int he
   const Vec3 lightColor = light ? Vec3(light->color) * light->intensity : Vec3(0.0f);
   glUniform3f(uLightDir_, dir.x, dir.y, dir.z);
   glUniform3f(uLightColor_, lightColor.r, lightColor.g, lightColor.b);
-  glUniform3f(uSky_, RenderSettings::ambientSkyColor.r, RenderSettings::ambientSkyColor.g,
-              RenderSettings::ambientSkyColor.b);
-  glUniform3f(uGround_, RenderSettings::ambientGroundColor.r, RenderSettings::ambientGroundColor.g,
-              RenderSettings::ambientGroundColor.b);
+  const RenderSettings& ambient = RenderSettings::Of(runtime);
+  glUniform3f(uSky_, ambient.ambientSkyColor.r, ambient.ambientSkyColor.g, ambient.ambientSkyColor.b);
+  glUniform3f(uGround_, ambient.ambientGroundColor.r, ambient.ambientGroundColor.g,
+              ambient.ambientGroundColor.b);
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
   glDisable(GL_CULL_FACE);  // both faces: meshes from several builders, lit by their normals

@@ -36,11 +36,10 @@ class GlRendererTest : public sinkhole::test::render::GlFixture {
  protected:
   void SetUp() override {
     GlFixture::SetUp();
-    RenderSettings::ambientSkyColor = Vec4(0.3f, 0.3f, 0.3f, 1.0f);
-    RenderSettings::ambientGroundColor = Vec4(0.3f, 0.3f, 0.3f, 1.0f);
+    RenderSettings::Of(loop.runtime()).ambientSkyColor = Vec4(0.3f, 0.3f, 0.3f, 1.0f);
+    RenderSettings::Of(loop.runtime()).ambientGroundColor = Vec4(0.3f, 0.3f, 0.3f, 1.0f);
     scene = loop.scenes().CreateScene("S");
   }
-  void TearDown() override { RenderSettings::Reset(); }
 
   Camera* AddCamera(Vec3 position, Vec3 target) {
     SceneObject* o = scene->CreateObject("Camera");

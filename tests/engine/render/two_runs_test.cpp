@@ -56,6 +56,9 @@ TEST(TwoRuns, NeitherSeesWhatTheOtherHoldsOrSets) {
   first.runtime().SetService<int>(&service);
   EXPECT_EQ(second.runtime().GetService<int>(), nullptr);
 
+  RenderSettings::Of(first.runtime()).ambientSkyColor = Vec4(1.0f, 0.0f, 0.0f, 1.0f);
+  EXPECT_EQ(RenderSettings::Of(second.runtime()).ambientSkyColor, RenderSettings{}.ambientSkyColor);
+
   first.runtime().screen().SetSize(1080, 1920);
   second.runtime().screen().SetSize(216, 384);
   first.RunFrames(3);

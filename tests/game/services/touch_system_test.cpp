@@ -9,6 +9,8 @@
 #include "engine/physics/physics_world.hpp"
 #include "engine/physics/primitive_colliders.hpp"
 #include "engine/render/camera.hpp"
+#include "engine/scene/frame_loop.hpp"
+#include "engine/scene/runtime.hpp"
 #include "engine/scene/scene.hpp"
 #include "engine/scene/scene_object.hpp"
 #include "engine/ui/button.hpp"
@@ -101,6 +103,26 @@ TEST_F(TouchSystemTest, RestingFingerStaysAndHeldMouseMovesEveryFrame) {
   EXPECT_EQ(Step(), (Log{"end"}));
   EXPECT_EQ(touch->touchPos, engine::Vec3(300, 500, 0));
   EXPECT_EQ(Step(), Log{});
+}
+
+TEST_F(TouchSystemTest, ReadsTheInputAndUiOfItsOwnRunWhileAnotherRunIsCurrent) {
+  AddButton();
+  engine::FrameLoop other;  // made last: the current run, with an input of its own and no UI
+  engine::Input otherInput{other.runtime()};
+  ASSERT_EQ(engine::Runtime::CurrentOrNull(), &other.runtime());
+  otherInput.SetTouchSupported(true);
+  otherInput.Push(PointerEvent::FingerDown(7, {300, 500}));
+  other.Frame(1.0f / 60.0f);
+
+  Fingers();
+  input.Push(PointerEvent::FingerDown(1, {300, 500}));
+  EXPECT_EQ(Step(), (Log{"begin"})) << "this run's finger, not the other run's";
+  input.Push(PointerEvent::FingerUp(1, {300, 500}));
+  EXPECT_EQ(Step(), (Log{"end"}));
+  for (int i = 0; i < 30; ++i) Step();
+  input.Push(PointerEvent::FingerDown(2, {50, 50}));
+  EXPECT_EQ(Step(), Log{}) << "masked by this run's button";
+  EXPECT_TRUE(Mallow::MultiPlatformTouchUtils::isObjCovering);
 }
 
 TEST_F(TouchSystemTest, DoubleTapInsideTheWindowOnly) {
