@@ -23,7 +23,7 @@ class GameFunction {
   using SpawnGameObject = std::function<engine::SceneObject*(const engine::SceneObject* prefab, engine::Transform* parent)>;
 
   using ReserveEntities = std::function<void(const EntityComponent* prefab, std::size_t count)>;
-  using MakeReserved = std::function<bool(std::size_t budget)>;
+  using MakeReserved = std::function<std::size_t(std::size_t budget)>;
 
   // Installs the two spawn defaults; the reserve hooks start empty (nothing is kept ahead).
   GameFunction();
@@ -33,15 +33,15 @@ class GameFunction {
   // Asks for `count` entities of `prefab` to be ready before they are spawned, so that spawning
   // them copies nothing. Nothing is made until onMakeReserved runs.
   ReserveEntities onReserveEntities;
-  // Makes up to `budget` of the entities asked for, inactive; true while some are still to make.
+  // Makes up to `budget` of the entities asked for, inactive; returns how many are still to make.
   MakeReserved onMakeReserved;
 
   // Asks for a reserve through the hook, when one is installed.
   void Reserve(const EntityComponent* prefab, std::size_t count) const {
     if (onReserveEntities) onReserveEntities(prefab, count);
   }
-  // Runs the hook, when one is installed; false when there is nothing (more) to make.
-  bool MakeReservedEntities(std::size_t budget) const { return onMakeReserved && onMakeReserved(budget); }
+  // Runs the hook, when one is installed; 0 when there is nothing (more) to make.
+  std::size_t MakeReservedEntities(std::size_t budget) const { return onMakeReserved ? onMakeReserved(budget) : 0; }
 
   // A copy of the template at the root of the active scene, made an entity (ToEntity on the
   // copy's counterpart of `prefab`). Null when there is no active scene to hold the copy.

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 
 #include "engine/core/log.hpp"
 #include "engine/core/random.hpp"
@@ -242,8 +243,17 @@ engine::Routine GameMain::ReloadCoroutine() {
 
 engine::Routine GameMain::MakeReserve() {
   const GameFunction& spawn = *masterSystem->gameFunction();
-  const auto budget = static_cast<std::size_t>(std::max(reservePerFrame, 1));
-  while (spawn.MakeReservedEntities(budget)) co_await engine::NextFrame{};
+  const auto least = static_cast<std::size_t>(std::max(reservePerFrame, 1));
+  float fadeLeft = fadePeriod;  // of the fade-in this runs behind
+  for (std::size_t left = spawn.MakeReservedEntities(0); left > 0; left = spawn.MakeReservedEntities(0)) {
+    // Spread over the fade-in's frames that are left, so that the fight finds it made; at least
+    // `reservePerFrame` a frame, and past the fade (a frame slower than planned) as many.
+    const float dt = std::max(time().deltaTime, 1e-3f);
+    const auto frames = static_cast<std::size_t>(std::max(1.0f, std::floor(fadeLeft / dt)));
+    if (spawn.MakeReservedEntities(std::max(least, (left + frames - 1) / frames)) == 0) break;
+    fadeLeft -= dt;
+    co_await engine::NextFrame{};
+  }
 }
 
 engine::Routine GameMain::FadeOut() {

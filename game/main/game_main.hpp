@@ -6,7 +6,7 @@
 //                 batch per frame and then announced, onGameStarted, fade in, updates on
 //   transfer      on onTransferPhase: fade out, updates off, the two collect systems out of the
 //                 schedule, the attack scene loaded on top, onStartEnding, fade in (the pool
-//                 makes the army's reserve meanwhile, a few figures a frame), updates on
+//                 makes the army's reserve meanwhile, spread over its frames), updates on
 //                 with the phase Attack
 //   stage end     on onGameCleared / onGameOvered: coins, the save record, the end panel
 //   reload        on the panel's button: fade out, then the game scene again (a new stage)
@@ -50,7 +50,7 @@ class GameMain : public engine::Behaviour<GameMain> {
   GameMainUpdater* updater = nullptr;          // added at scene start
   FadeLayer* fadeLayer = nullptr;              // authored: the full-screen overlay
   float fadePeriod = 0.3f;                     // authored: seconds of every fade
-  int reservePerFrame = 48;                    // authored: pooled entities made per frame ahead of use
+  int reservePerFrame = 48;                    // authored: least pooled entities made per frame ahead of use
   std::string sceneName = kGameSceneName;      // authored: what a reload loads
   std::string attackSceneName = kAttackSceneName;  // authored: loaded on top for the attack
   GameStat gameStat;                           // authored references, filled further at run time
@@ -72,7 +72,7 @@ class GameMain : public engine::Behaviour<GameMain> {
   engine::Routine Boot();
   engine::Routine LoadPhase(std::string phaseSceneName);
   engine::Routine ReloadCoroutine();
-  // Makes the pool's reserve, `reservePerFrame` a frame, until it is complete.
+  // Makes the pool's reserve over the fade-in's frames (at least `reservePerFrame` a frame).
   engine::Routine MakeReserve();
 
  protected:

@@ -57,7 +57,7 @@ void PoolSystem::Reserve(const EntityComponent* prefab, std::size_t count) {
   reserved_.emplace_back(prefab, count);
 }
 
-bool PoolSystem::MakeReserved(std::size_t budget) {
+std::size_t PoolSystem::MakeReserved(std::size_t budget) {
   std::size_t done = 0;  // entries complete, from the front
   for (auto& [prefab, size] : reserved_) {
     std::vector<Entity*>& list = pool[prefab];
@@ -75,7 +75,11 @@ bool PoolSystem::MakeReserved(std::size_t budget) {
     ++done;
   }
   reserved_.erase(reserved_.begin(), reserved_.begin() + static_cast<std::ptrdiff_t>(done));
-  if (!reserved_.empty()) return true;
+  if (!reserved_.empty()) {
+    std::size_t left = 0;
+    for (const auto& [prefab, size] : reserved_) left += size - std::min(size, pool[prefab].size());
+    return left;
+  }
   // Complete: the store gets room to file every free entity at once, so spawning them all
   // allocates nothing there either.
   std::vector<Entity*> free;
@@ -83,7 +87,7 @@ bool PoolSystem::MakeReserved(std::size_t budget) {
     for (Entity* entity : list)
       if (!entity->gameObject->activeSelf()) free.push_back(entity);
   entityManager->ReserveRoomFor(free);
-  return false;
+  return 0;
 }
 
 }  // namespace Mallow

@@ -35,8 +35,8 @@ class PoolSystem : public AGameSystem {
   // Nothing is made here: MakeReserved makes them.
   void Reserve(const EntityComponent* prefab, std::size_t count);
   // Makes up to `budget` of the reserved entities, inactive copies of their template, in the
-  // order they were asked for; true while some are still to be made.
-  bool MakeReserved(std::size_t budget);
+  // order they were asked for; returns how many are still to be made.
+  std::size_t MakeReserved(std::size_t budget);
 
  private:
   std::vector<std::pair<const EntityComponent*, std::size_t>> reserved_;  // template, list size wanted

@@ -84,8 +84,9 @@ TEST_F(PoolTest, AReserveIsMadeAheadAsFreeCopiesThatWakeOnlyWhenSpawned) {
   spawn.Reserve(prefab, 2);
   spawn.Reserve(prefab, 3);  // the larger request holds
   EXPECT_TRUE(pool->pool[prefab].empty()) << "nothing is made by asking";
-  EXPECT_TRUE(spawn.MakeReservedEntities(2)) << "one is still to make";
-  EXPECT_FALSE(spawn.MakeReservedEntities(5));
+  EXPECT_EQ(spawn.MakeReservedEntities(0), 3u) << "nothing is made with no budget";
+  EXPECT_EQ(spawn.MakeReservedEntities(2), 1u) << "one is still to make";
+  EXPECT_EQ(spawn.MakeReservedEntities(5), 0u);
   const std::vector<Entity*> reserve = pool->pool[prefab];
   ASSERT_EQ(reserve.size(), 3u);
   for (Entity* e : reserve) {
@@ -106,7 +107,7 @@ TEST_F(PoolTest, AReserveIsMadeAheadAsFreeCopiesThatWakeOnlyWhenSpawned) {
   Entity* more = Spawn(prefab);
   EXPECT_EQ(std::find(reserve.begin(), reserve.end(), more), reserve.end()) << "past the reserve, a new copy";
   EXPECT_EQ(pool->pool[prefab].size(), 4u);
-  EXPECT_FALSE(spawn.MakeReservedEntities(5)) << "nothing left to make";
+  EXPECT_EQ(spawn.MakeReservedEntities(5), 0u) << "nothing left to make";
 }
 
 TEST_F(PoolTest, ARemovedEntityIsHiddenAndHandedOutAgainAsItWas) {
