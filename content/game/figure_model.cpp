@@ -131,6 +131,10 @@ FigureKit MakeFigureKit() {
   }
   k.skin = std::make_shared<engine::Material>("Lit", engine::Vec4(0.98f, 0.84f, 0.70f, 1.0f));
   k.metal = std::make_shared<engine::Material>("Lit", engine::Vec4(0.80f, 0.78f, 0.70f, 1.0f));
+  // The body parts are closed and wound outward: their hidden halves need not be drawn (most of
+  // a crowd's triangles are heads and torsos).
+  for (auto* m : {&k.player[0], &k.player[1], &k.player[2], &k.enemy[0], &k.enemy[1], &k.enemy[2], &k.skin, &k.metal})
+    (*m)->cullBackFaces = true;
   k.base = MakeRing(0.34f, 0.50f, 16);
   k.playerBase = std::make_shared<engine::Material>("Unlit", engine::Vec4(0.45f, 0.85f, 1.0f, 1.0f));
   k.enemyBase = std::make_shared<engine::Material>("Unlit", engine::Vec4(1.0f, 0.35f, 0.20f, 1.0f));

@@ -26,6 +26,11 @@ class Material {
   Vec4 color{1.0f};  // the "_Color" property
   int renderQueue = kGeometryQueue;
   bool isTransparent() const { return renderQueue >= kTransparentQueue; }
+  // Draw only the faces turned toward the camera. For closed meshes whose triangles all wind
+  // one way, clockwise seen from outside in the engine's left-handed world (the cross product
+  // of edges ab and ac points out): the hidden half of each is then never rasterised. Off by default, since open or mixed meshes
+  // would show holes.
+  bool cullBackFaces = false;
 
   // Named properties besides the colour. "_Color" reads and writes `color`.
   void SetFloat(int id, float v) { props_.Set(id, PropertyType::Float, Vec4(v, 0.0f, 0.0f, 0.0f)); }

@@ -134,10 +134,14 @@ void ScenePass::Collect(Runtime& runtime, const Camera& camera, const Mat4& view
     const auto* blockColor = r->propertyBlock().properties().Find(colorId, PropertyType::Color);
     const Vec4 tint = blockColor ? blockColor->value : material->color;
     const float depth = -(view * model[3]).z;
-    (material->isTransparent() ? transparent_ : opaque_).push_back(Item{mesh, material, &model, tint, depth});
+    // A mirroring model matrix turns the mesh's winding round on screen.
+    const bool mirrored = material->cullBackFaces && glm::determinant(glm::mat3(model)) < 0.0f;
+    (material->isTransparent() ? transparent_ : opaque_)
+        .push_back(Item{mesh, material, &model, tint, depth, mirrored});
   }
   std::sort(opaque_.begin(), opaque_.end(), [](const Item& a, const Item& b) {
     if (a.material != b.material) return a.material < b.material;
+    if (a.mirrored != b.mirrored) return b.mirrored;
     return a.mesh < b.mesh;
   });
   std::stable_sort(transparent_.begin(), transparent_.end(), [](const Item& a, const Item& b) {
@@ -148,6 +152,21 @@ void ScenePass::Collect(Runtime& runtime, const Camera& camera, const Mat4& view
 
 void ScenePass::UseMaterial(const Material& m) { glUniform1f(uUnlit_, m.shader == "Unlit" ? 1.0f : 0.0f); }
 
+void ScenePass::UseFaces(bool cull, bool mirrored) {
+  if (cull != culling_) {
+    culling_ = cull;
+    if (cull) glEnable(GL_CULL_FACE);
+    else glDisable(GL_CULL_FACE);
+  }
+  // Which winding GL sees for a front face (Material::cullBackFaces), after the view's mirrored
+  // z, and turned round once more by a model that mirrors.
+  const GLenum front = mirrored ? GL_CCW : GL_CW;
+  if (cull && front != frontFace_) {
+    frontFace_ = front;
+    glFrontFace(front);
+  }
+}
+
 void ScenePass::DrawList(const std::vector<Item>& list, std::size_t firstInstance, std::int64_t frame,
                          RenderStats& stats) {
   const Material* current = nullptr;
@@ -155,13 +174,16 @@ void ScenePass::DrawList(const std::vector<Item>& list, std::size_t firstInstanc
     std::size_t j = i + 1;
     // Runs of one mesh and material draw as one; transparent items keep their back-to-front
     // order, so only neighbours batch there.
-    while (j < list.size() && list[j].mesh == list[i].mesh && list[j].material == list[i].material) ++j;
+    while (j < list.size() && list[j].mesh == list[i].mesh && list[j].material == list[i].material &&
+           list[j].mirrored == list[i].mirrored)
+      ++j;
     const GpuMesh* gpu = meshes_.Get(*list[i].mesh, frame);
     if (gpu) {
       if (list[i].material != current) {
         current = list[i].material;
         UseMaterial(*current);
       }
+      UseFaces(current->cullBackFaces, list[i].mirrored);
       glBindVertexArray(gpu->vao);
       glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
       const GLsizei stride = kFloatsPerInstance * sizeof(float);
@@ -225,7 +247,12 @@ void ScenePass::Draw(Runtime& runtime, const Camera& camera, int widthPx, int he
               ambient.ambientGroundColor.b);
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
-  glDisable(GL_CULL_FACE);  // both faces: meshes from several builders, lit by their normals
+  // Both faces unless a material asks otherwise: meshes come from several builders and are lit
+  // by their normals.
+  glDisable(GL_CULL_FACE);
+  culling_ = false;
+  glFrontFace(GL_CCW);
+  frontFace_ = GL_CCW;
 
   // All instances of the camera in one upload; each draw points the instance attributes at its
   // run. The buffer keeps its storage from frame to frame (it only grows), and each camera of a
@@ -267,6 +294,8 @@ void ScenePass::Draw(Runtime& runtime, const Camera& camera, int widthPx, int he
   }
   glBindVertexArray(0);
   glDisable(GL_DEPTH_TEST);
+  UseFaces(false, false);
+  glFrontFace(GL_CCW);
 }
 
 }  // namespace engine

@@ -37,14 +37,18 @@ class ScenePass {
     const Material* material;
     const Mat4* model;  // the transform's own, unchanged while a frame is drawn
     Vec4 tint;
-    float depth;  // view distance, for sorting transparent items
+    float depth;    // view distance, for sorting transparent items
+    bool mirrored;  // back faces culled with the winding turned round
   };
   void Collect(Runtime& runtime, const Camera& camera, const Mat4& viewProj, const Mat4& view);
   void DrawList(const std::vector<Item>& list, std::size_t firstInstance, std::int64_t frame, RenderStats& stats);
   void UseMaterial(const Material& m);
+  void UseFaces(bool cull, bool mirrored);
 
   std::unique_ptr<ShaderProgram> program_;
   GLint uViewProj_ = -1, uLightDir_ = -1, uLightColor_ = -1, uSky_ = -1, uGround_ = -1, uUnlit_ = -1;
+  bool culling_ = false;
+  GLenum frontFace_ = GL_CCW;
   GLuint instanceBuffer_ = 0;
   std::size_t instanceCapacity_ = 0;  // bytes of the buffer's storage
   std::size_t instanceEnd_ = 0;       // bytes written in `instanceFrame_`

@@ -156,6 +156,37 @@ TEST_F(GlRendererTest, NormalsStayUprightUnderShearAndMirroring) {
   EXPECT_TRUE(ColorNear(At(int(topPx.x), int(topPx.y)), Bytes(Lit(grey, {0, 1, 0}, sunDir))));
 }
 
+TEST_F(GlRendererTest, CulledBackFacesLeaveTheFacesTowardTheCamera) {
+  Camera* camera = AddCamera({0, 4, -8}, {0, 1, 0});
+  const Vec3 sunDir(1, -1, 1);  // lights each near face unlike the far face behind it
+  AddLight(sunDir);
+  const Vec4 grey(0.8f, 0.8f, 0.8f, 1.0f);
+  auto material = std::make_shared<Material>("Lit", grey);
+  material->cullBackFaces = true;
+  // The unit cube wound as the culling asks: the cross product of each triangle's edges out.
+  auto cube = sinkhole::test::render::MakeCube();
+  for (std::size_t t = 0; t + 2 < cube->triangles.size(); t += 3) std::swap(cube->triangles[t + 1], cube->triangles[t + 2]);
+  // Turned 45 degrees as is, and mirrored in x: both show the faces toward the camera, lit as
+  // those faces (a wrong winding would show the far faces from inside).
+  for (const float mirror : {1.0f, -1.0f}) {
+    MeshRenderer* box = AddMesh(cube, material, {mirror * 1.6f, 1, 0});
+    box->transform().SetLocalScale(Vec3(1.5f * mirror, 1.5f, 1.5f));
+    box->transform().SetEulerAngles({0, 45, 0});
+  }
+  loop.Frame(1.0f / 60.0f);
+  RenderAndRead(loop.runtime());
+  for (const float mirror : {1.0f, -1.0f}) {
+    const Vec3 centre(mirror * 1.6f, 1, 0);
+    const Quat turn = QuatFromEuler({0, 45, 0});
+    for (const Vec3& local : {Vec3(0, 0, -1), Vec3(1, 0, 0), Vec3(-1, 0, 0)}) {
+      const Vec3 normal = turn * local;
+      if (glm::dot(normal, camera->transform().position() - centre) <= 0.2f) continue;  // not in view
+      const Vec3 px = camera->WorldToScreenPoint(centre + normal * 0.7f + Vec3(0, 0.3f, 0));
+      EXPECT_TRUE(ColorNear(At(int(px.x), int(px.y)), Bytes(Lit(grey, normal, sunDir)))) << "mirror " << mirror;
+    }
+  }
+}
+
 TEST_F(GlRendererTest, RepeatedMeshesDrawAsInstancesWithTheirOwnColours) {
   AddCamera({0, 12, -0.01f}, {0, 0, 0});  // straight down
   auto mesh = sinkhole::test::render::MakeCube();
