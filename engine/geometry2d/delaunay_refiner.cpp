@@ -48,6 +48,7 @@ bool DelaunayRefiner::Build(const Triangulation& t, const std::array<std::int64_
   points_.clear();
   triangles_.clear();
   edges_.clear();
+  boundary_.clear();
   for (const glm::dvec2& v : t.vertices) {
     if (!(v.x >= double(box[0]) && v.x <= double(box[2]) && v.y >= double(box[1]) && v.y <= double(box[3])))
       return false;  // outside the box, or not a number
@@ -79,6 +80,8 @@ bool DelaunayRefiner::Build(const Triangulation& t, const std::array<std::int64_
     std::size_t j = i + 1;
     while (j < edges_.size() && edges_[j].a == edges_[i].a && edges_[j].b == edges_[i].b) ++j;
     if (j - i > 2) return false;
+    if (j - i == 1) boundary_.push_back({triangles_[edges_[i].triangle].v[edges_[i].edge],
+                                         triangles_[edges_[i].triangle].v[std::size_t(Next(int(edges_[i].edge)))]});
     if (j - i == 2) {
       const EdgeEntry &l = edges_[i], &r = edges_[i + 1];
       if (triangles_[l.triangle].v[l.edge] == triangles_[r.triangle].v[r.edge]) return false;  // same direction
@@ -195,15 +198,13 @@ void DelaunayRefiner::SplitEdge(std::uint32_t ti, int i, const Point& p) {
 
 double DelaunayRefiner::BoundaryDistance2(const Point& p) const {
   double best = HUGE_VAL;
-  for (const Triangle& t : triangles_)
-    for (int e = 0; e < 3; ++e) {
-      if (t.n[std::size_t(e)] >= 0) continue;
-      const Point &a = points_[t.v[std::size_t(e)]], &b = points_[t.v[std::size_t(Next(e))]];
-      const double ex = double(b.x - a.x), ey = double(b.y - a.y), px = double(p.x - a.x), py = double(p.y - a.y);
-      const double s = std::clamp((px * ex + py * ey) / (ex * ex + ey * ey), 0.0, 1.0);
-      const double dx = px - s * ex, dy = py - s * ey;
-      best = std::min(best, dx * dx + dy * dy);
-    }
+  for (const auto& [ai, bi] : boundary_) {
+    const Point &a = points_[ai], &b = points_[bi];
+    const double ex = double(b.x - a.x), ey = double(b.y - a.y), px = double(p.x - a.x), py = double(p.y - a.y);
+    const double s = std::clamp((px * ex + py * ey) / (ex * ex + ey * ey), 0.0, 1.0);
+    const double dx = px - s * ex, dy = py - s * ey;
+    best = std::min(best, dx * dx + dy * dy);
+  }
   return best;
 }
 

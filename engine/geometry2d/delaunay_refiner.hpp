@@ -54,6 +54,7 @@ class DelaunayRefiner {
   std::vector<Point> points_;
   std::vector<Triangle> triangles_;
   std::vector<EdgeEntry> edges_;
+  std::vector<std::array<std::uint32_t, 2>> boundary_;  // flips and splits never touch these
   std::vector<std::array<std::uint32_t, 2>> stack_;  // (triangle, edge) to check
 };
 
