@@ -6,7 +6,8 @@ STAGES ?= 1000
 SEED ?= 1
 CHECK_BUILD ?= build-check
 FUZZ_SECONDS ?= 60
-CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=Release
+# Warnings are errors (with -Wshadow and -Wconversion), here and in CI, which runs `make test`.
+CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=Release -DSINKHOLE_WERROR=ON
 
 .PHONY: all setup configure build play test bench soak check fuzz balance clean arm64 test-arm64 play-arm64
 
