@@ -27,6 +27,7 @@
 #include "engine/player/headless_driver.hpp"
 #include "engine/player/player.hpp"
 #include "engine/player/windowed_driver.hpp"
+#include "engine/scene/runtime.hpp"
 #include "engine/storage/key_value_store.hpp"
 #include "engine/storage/resources.hpp"
 #include "game/ads/desktop_ad_services.hpp"
@@ -58,25 +59,27 @@ bool OpenStore(const sinkhole_app::Options& o, engine::KeyValueStore* store, sin
 // The --trace file and its writer, hooked to the game's event bus for the whole run.
 class Trace {
  public:
-  bool Open(const std::string& path, engine::SceneManager& scenes) {
+  bool Open(const std::string& path, engine::Runtime& runtime) {
     file_ = std::fopen(path.c_str(), "w");
     if (!file_) {
       std::fprintf(stderr, "sinkhole: cannot write the trace file '%s': %s\n", path.c_str(), std::strerror(errno));
       return false;
     }
-    writer_ = std::make_unique<Mallow::EventTraceWriter>(file_, &scenes);
-    Mallow::EventTrace::SetObserver(writer_.get());
+    writer_ = std::make_unique<Mallow::EventTraceWriter>(file_, &runtime.scenes());
+    trace_ = &Mallow::EventTrace::Of(runtime);
+    trace_->SetObserver(writer_.get());
     return true;
   }
   ~Trace() {
     if (!writer_) return;
-    Mallow::EventTrace::SetObserver(nullptr);
+    trace_->SetObserver(nullptr);
     writer_.reset();
     std::fclose(file_);
   }
 
  private:
   std::FILE* file_ = nullptr;
+  Mallow::EventTrace* trace_ = nullptr;
   std::unique_ptr<Mallow::EventTraceWriter> writer_;
 };
 
@@ -159,7 +162,7 @@ int main(int argc, char** argv) {
   if (o.bench) stats.Install(player);
   Mallow::DesktopAdServices adServices(player.runtime(), player.loop());  // the SDKs' desktop stand-ins
   Trace trace;  // after the player's scenes: unhooked before they go
-  if (!o.tracePath.empty() && !trace.Open(o.tracePath, player.runtime().scenes())) return engine::kRunFailed;
+  if (!o.tracePath.empty() && !trace.Open(o.tracePath, player.runtime())) return engine::kRunFailed;
 
   if (o.testScene) {
     sinkhole_app::BuildTestScene(player);

@@ -19,7 +19,8 @@ class Event {
  public:
   using Handler = typename engine::Multicast<Args...>::Handler;
 
-  explicit Event(const char* name) : name_(name) {}
+  // `trace` (its bus's) must outlive the event.
+  Event(const char* name, const EventTrace& trace) : name_(name), trace_(&trace) {}
 
   void Add(Handler handler) { handlers_.Add(std::move(handler)); }
   Event& operator+=(Handler handler) {
@@ -36,7 +37,7 @@ class Event {
   template <class... CallArgs>
   void Invoke(CallArgs&&... args) const {
     static_assert(sizeof...(CallArgs) == sizeof...(Args), "an event is raised with all its arguments");
-    if (EventObserver* observer = EventTrace::observer()) [[unlikely]] {
+    if (EventObserver* observer = trace_->observer()) [[unlikely]] {
       Trace(*observer, args...);
     }
     handlers_.Invoke(args...);
@@ -63,6 +64,7 @@ class Event {
   }
 
   const char* name_;
+  const EventTrace* trace_;
   engine::Multicast<Args...> handlers_;
 };
 

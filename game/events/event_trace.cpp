@@ -1,7 +1,16 @@
-// The trace form of each argument type the bus carries.
+// A run's trace, and the trace form of each argument type the bus carries.
 #include "game/events/event_trace.hpp"
 
+#include "engine/scene/runtime.hpp"
+
 namespace Mallow {
+
+EventTrace& EventTrace::Of(engine::Runtime& runtime) { return runtime.State<EventTrace>(); }
+
+const EventTrace& EventTrace::None() {
+  static const EventTrace none;
+  return none;
+}
 
 TraceArg ObjectTraceArg(std::string_view type, const void* object, const Entity* entity) {
   TraceArg a;

@@ -1,12 +1,12 @@
-// A hook for tools that watch the event bus: when an observer is set, every raise of every
-// GameEvent event reports the event's name as the code spells it and its arguments, before
-// the handlers run (so nested raises follow the raise that caused them). With no observer a
-// raise pays one test of a static pointer.
+// A hook for tools that watch a run's event bus: when the run's trace has an observer, every
+// raise of every event of the buses made for that run reports the event's name as the code
+// spells it and its arguments, before the handlers run (so nested raises follow the raise that
+// caused them). With no observer a raise pays one test of the trace's pointer.
 //
 //   struct Printer : Mallow::EventObserver {
 //     void OnEventRaised(std::string_view name, std::span<const Mallow::TraceArg> args) override;
 //   };
-//   Printer p;  Mallow::EventTrace::SetObserver(&p);  ...  Mallow::EventTrace::SetObserver(nullptr);
+//   Printer p;  Mallow::EventTrace::Of(runtime).SetObserver(&p);  ...  SetObserver(nullptr);
 #pragma once
 
 #include <cstdint>
@@ -17,6 +17,7 @@
 #include "game/events/shared_types.hpp"
 
 namespace engine {
+class Runtime;
 class Collider;
 struct Collision;
 class SceneObject;
@@ -45,15 +46,21 @@ class EventObserver {
   virtual void OnEventRaised(std::string_view eventName, std::span<const TraceArg> args) = 0;
 };
 
+// Where the raises of a bus are reported. Each run holds one (Of), which the scheduler hands to
+// the bus it makes, so that a trace set on one run never sees another run's raises.
 class EventTrace {
  public:
-  EventTrace() = delete;
+  // The trace of `runtime`'s buses; it lives as long as the runtime.
+  static EventTrace& Of(engine::Runtime& runtime);
+  // A trace that nobody sets: the one of a bus made for no run.
+  static const EventTrace& None();
+
   // Null stops the trace. Main thread only, like the bus.
-  static void SetObserver(EventObserver* observer) { observer_ = observer; }
-  static EventObserver* observer() { return observer_; }
+  void SetObserver(EventObserver* observer) { observer_ = observer; }
+  EventObserver* observer() const { return observer_; }
 
  private:
-  static inline EventObserver* observer_ = nullptr;
+  EventObserver* observer_ = nullptr;
 };
 
 // The argument types the bus carries.

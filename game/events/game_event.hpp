@@ -18,12 +18,18 @@ class SpawnEffectComponent;
 // The other argument types are declared by event_trace.hpp, which event.hpp includes.
 namespace Mallow {
 
-// Declares an event whose trace name is its field name.
-#define MALLOW_GAME_EVENT(field, ...) ::Mallow::Event<__VA_ARGS__> field{#field}
+// Declares an event whose trace name is its field name and whose raises go to the bus's trace.
+#define MALLOW_GAME_EVENT(field, ...) ::Mallow::Event<__VA_ARGS__> field{#field, *trace_}
 
 class GameEvent {
+  // First, so that it is set before the events are made from it.
+  const EventTrace* trace_;
+
  public:
-  GameEvent() = default;
+  // A bus whose raises report to `trace` (its run's: EventTrace::Of), which must outlive it.
+  explicit GameEvent(const EventTrace& trace) : trace_(&trace) {}
+  // A bus of no run: never traced.
+  GameEvent() : GameEvent(EventTrace::None()) {}
   GameEvent(const GameEvent&) = delete;
   GameEvent& operator=(const GameEvent&) = delete;
 
@@ -90,7 +96,9 @@ class GameEvent {
 
 #undef MALLOW_GAME_EVENT
 
-// Every event has the same size, so this holds exactly when the bus has its 45 events.
-static_assert(sizeof(GameEvent) == GameEvent::kEventCount * sizeof(Event<>), "GameEvent has 45 events");
+// Every event has the same size, so this holds exactly when the bus has its 45 events (after its
+// trace pointer).
+static_assert(sizeof(GameEvent) == sizeof(const EventTrace*) + GameEvent::kEventCount * sizeof(Event<>),
+              "GameEvent has 45 events");
 
 }  // namespace Mallow

@@ -24,7 +24,8 @@ std::vector<T*> WithoutFirst(const std::vector<T*>& array, T* item) {
 MasterSystem::MasterSystem(GameStat* gameStat, std::vector<std::unique_ptr<AGameSystem>> systems,
                            engine::Runtime* runtime)
     : runtime_(runtime ? runtime : engine::Runtime::CurrentOrNull()),
-      gameEvent_(std::make_unique<GameEvent>()),
+      // The bus reports to its run's trace (the --trace writer's, a test's recorder).
+      gameEvent_(runtime_ ? std::make_unique<GameEvent>(EventTrace::Of(*runtime_)) : std::make_unique<GameEvent>()),
       gameFunction_(std::make_unique<GameFunction>()),
       // Built before any system subscribes: the store hears of every entity first.
       entityManager_(std::make_unique<EntityManager>(*gameEvent_)),

@@ -108,7 +108,7 @@ BattleStage::BattleStage(bool withEngineServices) {
 }
 
 BattleStage::~BattleStage() {
-  Mallow::EventTrace::SetObserver(nullptr);
+  Mallow::EventTrace::Of(loop.runtime()).SetObserver(nullptr);
 }
 
 const EntityComponent* BattleStage::AddFigureTemplate(const FigureSpec& spec) {
@@ -173,7 +173,7 @@ void BattleStage::Start() {
   systems.push_back(std::make_unique<SpawnCharacterEffectSystem>());
   master = std::make_unique<Mallow::MasterSystem>(&stat, std::move(systems));
   scene->CreateObject("GameMain")->AddBehaviour<Updater>()->master = master.get();
-  Mallow::EventTrace::SetObserver(&trace);
+  Mallow::EventTrace::Of(loop.runtime()).SetObserver(&trace);
 }
 
 void BattleStage::StartAttackPhase() {

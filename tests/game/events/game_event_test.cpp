@@ -71,14 +71,16 @@ struct Recorder : EventObserver {
   std::vector<Raise> raises;
 };
 struct TraceScope {
-  explicit TraceScope(EventObserver* o) { EventTrace::SetObserver(o); }
-  ~TraceScope() { EventTrace::SetObserver(nullptr); }
+  TraceScope(EventTrace& t, EventObserver* o) : trace(t) { trace.SetObserver(o); }
+  ~TraceScope() { trace.SetObserver(nullptr); }
+  EventTrace& trace;
 };
 }  // namespace
 
 TEST(GameEventTest, TheTraceSeesEveryRaiseWithItsNameAndArguments) {
   ECSDefinition::Init();
-  GameEvent bus;
+  EventTrace trace;
+  GameEvent bus{trace};
   Recorder recorder;
   bus.onGameStarted += [&] { bus.onVribrate(HapticsType::Light); };
 
@@ -89,7 +91,7 @@ TEST(GameEventTest, TheTraceSeesEveryRaiseWithItsNameAndArguments) {
 
   bus.onGetPoint(1);  // before the observer: not seen
   {
-    TraceScope scope(&recorder);
+    TraceScope scope(trace, &recorder);
     bus.onGameStarted();
     bus.onSpawnCharacter(CharacterType::Big, engine::Vec3(1, 2, 3), true);
     bus.onFallItemReceived(item);
@@ -149,7 +151,7 @@ TEST(GameEventTest, TheBusHasItsFortyFiveEventsUnderTheirTraceNamesInOrder) {
       "onDoubleTouch", "onLongTouchBegin", "onOneTouchCanceled"};
   ASSERT_EQ(expected.size(), static_cast<std::size_t>(GameEvent::kEventCount));
   GameEvent bus;
-  const auto* bytes = reinterpret_cast<const unsigned char*>(&bus);
+  const auto* bytes = reinterpret_cast<const unsigned char*>(&bus.onHoleMoved);
   std::vector<std::string> names;
   for (int i = 0; i < GameEvent::kEventCount; ++i)
     names.emplace_back(reinterpret_cast<const Event<>*>(bytes + static_cast<std::size_t>(i) * sizeof(Event<>))->name());

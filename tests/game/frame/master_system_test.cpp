@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <span>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/core/log.hpp"
@@ -12,6 +14,8 @@
 #include "engine/scene/scene_object.hpp"
 #include "game/collect/fall_item_components.hpp"
 #include "game/ecs/entity_component.hpp"
+#include "game/events/event_trace.hpp"
+#include "game/events/game_event.hpp"
 #include "game/frame/master_system.hpp"
 
 using namespace Mallow;
@@ -353,4 +357,26 @@ TEST_F(SchedulerTest, ANullSystemIsRefused) {
   Add<Logger>("a", log);
   systems.push_back(nullptr);
   EXPECT_THROW(Build(), std::invalid_argument);
+}
+
+TEST(SchedulerRuns, EachBusReportsToTheTraceOfItsOwnRun) {
+  struct Names : EventObserver {
+    void OnEventRaised(std::string_view name, std::span<const TraceArg>) override { names.emplace_back(name); }
+    std::vector<std::string> names;
+  } seen;
+  ECSDefinition::Init();
+  engine::Runtime first;
+  engine::Runtime second;  // made last: the current run
+  GameStat stat;
+  MasterSystem ofFirst(&stat, {}, &first);
+  MasterSystem ofSecond(&stat, {});  // the current run's
+  EventTrace::Of(first).SetObserver(&seen);
+  ofFirst.gameEvent()->onMoveStart();
+  ofSecond.gameEvent()->onGameStarted();
+  EXPECT_EQ(seen.names, Log{"onMoveStart"});
+  EXPECT_EQ(EventTrace::Of(second).observer(), nullptr);
+  GameEvent ofNoRun;
+  ofNoRun.onGameCleared();
+  EXPECT_EQ(seen.names, Log{"onMoveStart"}) << "a bus of no run is never traced";
+  EventTrace::Of(first).SetObserver(nullptr);
 }

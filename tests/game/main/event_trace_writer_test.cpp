@@ -35,7 +35,7 @@ class EventTraceWriterTest : public ::testing::Test {
     scene = loop.scenes().CreateScene("GameScene");
   }
   ~EventTraceWriterTest() override {
-    Mallow::EventTrace::SetObserver(nullptr);
+    Mallow::EventTrace::Of(loop.runtime()).SetObserver(nullptr);
     if (file) std::fclose(file);
   }
   Mallow::Entity* MakeEntity(const char* name) {
@@ -95,14 +95,14 @@ TEST_F(EventTraceWriterTest, EntityIdsStayAndAreNewAfterAReplacingLoad) {
 
 TEST_F(EventTraceWriterTest, ABusRaiseWritesOneLineWithTheFrame) {
   Mallow::EventTraceWriter writer(file);
-  Mallow::EventTrace::SetObserver(&writer);
-  Mallow::GameEvent bus;
+  Mallow::EventTrace::Of(loop.runtime()).SetObserver(&writer);
+  Mallow::GameEvent bus{Mallow::EventTrace::Of(loop.runtime())};
   int heard = 0;
   bus.onVribrate += [&](Mallow::HapticsType) { ++heard; };
   loop.Frame(1.0f / 60.0f);
   bus.onVribrate(Mallow::HapticsType::Light);
   bus.onMoveStart();  // no handler: traced all the same
-  Mallow::EventTrace::SetObserver(nullptr);
+  Mallow::EventTrace::Of(loop.runtime()).SetObserver(nullptr);
   bus.onMoveStart();
   EXPECT_EQ(heard, 1);
   EXPECT_EQ(writer.lines(), 2);

@@ -71,11 +71,11 @@ StageRun::StageRun() {
   loop.runtime().SetService<engine::Resources>(&resources);
   content::game::SetGameData(loop.runtime(), ShortStageData());
   content::game::RegisterStageScenes(loop.scenes());
-  Mallow::EventTrace::SetObserver(&recorder);
+  Mallow::EventTrace::Of(loop.runtime()).SetObserver(&recorder);
 }
 
 StageRun::~StageRun() {
-  Mallow::EventTrace::SetObserver(nullptr);
+  Mallow::EventTrace::Of(loop.runtime()).SetObserver(nullptr);
   loop.runtime().SetService<engine::KeyValueStore>(nullptr);
   loop.runtime().SetService<engine::Resources>(nullptr);
   store.Close();

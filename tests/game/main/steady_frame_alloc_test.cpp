@@ -45,7 +45,7 @@ class SteadyFrameAllocTest : public StageRun {
   // `frames` frames with the recorder off (it keeps a string per raise), counted.
   template <class PerFrame>
   Tally Count(int frames, PerFrame perFrame) {
-    Mallow::EventTrace::SetObserver(nullptr);
+    Mallow::EventTrace::Of(loop.runtime()).SetObserver(nullptr);
     inStep_ = {};
     const Allocations before = AllocationTally();
     for (int i = 0; i < frames; ++i) {
@@ -53,7 +53,7 @@ class SteadyFrameAllocTest : public StageRun {
       Frame();
     }
     const Allocations made = AllocationTally() - before;
-    Mallow::EventTrace::SetObserver(&recorder);
+    Mallow::EventTrace::Of(loop.runtime()).SetObserver(&recorder);
     return Tally{made - inStep_, inStep_};
   }
 

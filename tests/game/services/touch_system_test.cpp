@@ -335,14 +335,14 @@ TEST_F(TouchSystemTest, EventsWithoutListenersAreNotRaised) {
     std::vector<std::string> names;
     void OnEventRaised(std::string_view name, std::span<const Mallow::TraceArg>) override { names.emplace_back(name); }
   } traced;
-  Mallow::EventTrace::SetObserver(&traced);
+  Mallow::EventTrace::Of(loop.runtime()).SetObserver(&traced);
   Fingers();
   input.Push(PointerEvent::FingerDown(1, {300, 500}));
   Step();
   Step();  // resting: onOneTouchStayed has no listener
   input.Push(PointerEvent::FingerUp(1, {300, 500}));
   Step();
-  Mallow::EventTrace::SetObserver(nullptr);
+  Mallow::EventTrace::Of(loop.runtime()).SetObserver(nullptr);
   EXPECT_EQ(begins, 1);
   EXPECT_EQ(traced.names, (std::vector<std::string>{"onOneTouchBegin"}));
 }
