@@ -17,8 +17,9 @@
 namespace content::game {
 
 namespace {
-engine::KeyValueStore* Store() {
-  engine::Runtime* run = engine::Runtime::CurrentOrNull();
+// The store of the run that `hints` belongs to.
+engine::KeyValueStore* Store(const PhaseHints& hints) {
+  engine::Runtime* run = hints.runtime();
   return run ? run->GetService<engine::KeyValueStore>() : nullptr;
 }
 
@@ -49,7 +50,7 @@ void PhaseHints::OnCloned(const engine::CloneMap& map) {
 }
 
 void PhaseHints::Start() {
-  if (engine::KeyValueStore* store = Store()) seen_ = store->GetString(kStoreKey, "");
+  if (engine::KeyValueStore* store = Store(*this)) seen_ = store->GetString(kStoreKey, "");
   Show(drag, false);
   Show(hold, false);
 }
@@ -61,7 +62,7 @@ void PhaseHints::Show(engine::Text* hint, bool shown) const {
 void PhaseHints::Seen(const char* hint) {
   if (seen(hint)) return;
   seen_ += std::string(seen_.empty() ? "" : " ") + hint;
-  if (engine::KeyValueStore* store = Store()) store->SetString(kStoreKey, seen_);
+  if (engine::KeyValueStore* store = Store(*this)) store->SetString(kStoreKey, seen_);
 }
 
 void PhaseHints::Update() {

@@ -27,7 +27,8 @@ void AdManager::Awake() {
                        "\". Analytics does not start");
     return;
   }
-  engine::sdk::Analytics* analytics = engine::sdk::Analytics::Current();
+  engine::Runtime* run = runtime();
+  engine::sdk::Analytics* analytics = run ? run->GetService<engine::sdk::Analytics>() : nullptr;
   if (!analytics) {
     engine::log::Error("analytics SDK: cannot start, no SDK is installed in this run");
     return;

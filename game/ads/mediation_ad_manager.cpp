@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "engine/core/log.hpp"
+#include "engine/scene/runtime.hpp"
 #include "engine/sdk/ad_mediation.hpp"
 
 namespace Mallow {
@@ -22,12 +23,17 @@ auto Forward(const std::shared_ptr<MediationAdManager*>& self, void (MediationAd
 
 }  // namespace
 
+engine::sdk::AdMediation* MediationAdManager::Sdk() const {
+  engine::Runtime* run = runtime();
+  return run ? run->GetService<engine::sdk::AdMediation>() : nullptr;
+}
+
 void MediationAdManager::Init(const std::string& androidAppKey, const std::string& /*iosAppKey*/) {
   if (androidAppKey.empty()) {
     engine::log::Error("ad mediation SDK: cannot start, the app key is empty; the game runs without ads");
     return;
   }
-  engine::sdk::AdMediation* sdk = engine::sdk::AdMediation::Current();
+  engine::sdk::AdMediation* sdk = Sdk();
   if (!sdk) {
     engine::log::Error("ad mediation SDK: cannot start, no SDK is installed in this run");
     return;
@@ -61,19 +67,19 @@ void MediationAdManager::RegisterEvents() {
 }
 
 void MediationAdManager::TryShowRewardedVideo() {
-  engine::sdk::AdMediation* sdk = engine::sdk::AdMediation::Current();
+  engine::sdk::AdMediation* sdk = Sdk();
   if (sdk && sdk->IsRewardedVideoAvailable()) sdk->ShowRewardedVideo();
   else Info("no rewarded video is available");
 }
 
 void MediationAdManager::TryShowInterstitial() {
-  engine::sdk::AdMediation* sdk = engine::sdk::AdMediation::Current();
+  engine::sdk::AdMediation* sdk = Sdk();
   if (sdk && sdk->IsInterstitialReady()) sdk->ShowInterstitial();
   else Info("no interstitial is ready");
 }
 
 void MediationAdManager::OnApplicationPause(bool paused) {
-  if (engine::sdk::AdMediation* sdk = engine::sdk::AdMediation::Current()) sdk->OnApplicationPause(paused);
+  if (engine::sdk::AdMediation* sdk = Sdk()) sdk->OnApplicationPause(paused);
 }
 
 void MediationAdManager::OnInitializationComplete() {

@@ -38,6 +38,8 @@ class MediationAdManager : public engine::Behaviour<MediationAdManager> {
   bool eventsRegistered() const { return sdk_ != nullptr; }
 
  private:
+  // The ad SDK installed in this behaviour's run, if any.
+  engine::sdk::AdMediation* Sdk() const;
   void RegisterEvents();
   void OnInitializationComplete();
   void ImpressionSuccessEvent(const engine::sdk::ImpressionData& impression);
