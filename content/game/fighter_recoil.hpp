@@ -22,7 +22,14 @@ class FighterRecoil : public engine::Behaviour<FighterRecoil> {
 
   void OnEnable() override { left_ = 0.0f; }
   void OnCollisionEnter(const engine::Collision& collision) override;
-  void OnCloned(const engine::CloneMap& map) override { map.Remap(body); }
+  // A copy has no routine of its own yet, whatever its original was doing: without this, a copy
+  // made while its original sprang back would never spring back, and two fighters could push at
+  // each other for good, one contact and no more blows.
+  void OnCloned(const engine::CloneMap& map) override {
+    map.Remap(body);
+    running_ = false;
+    left_ = 0.0f;
+  }
 
  private:
   // Frames of the routine stage, which comes after every update: for the moment of the recoil
