@@ -89,6 +89,10 @@ void Transform::SetRotation(const Quat& worldRotation) {
 }
 
 void Transform::SetPositionAndRotation(const Vec3& p, const Quat& q) {
+  if (!parent_) {
+    SetLocalPositionAndRotation(p, q);
+    return;
+  }
   SetPosition(p);
   SetRotation(q);
 }

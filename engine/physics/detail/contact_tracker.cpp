@@ -25,23 +25,26 @@ bool Carried(const PairState& s) {
 
 void ContactTracker::Update(btCollisionDispatcher& dispatcher, std::vector<ContactEvent>& events) {
   candidates_.clear();
+  order_.clear();
   const int manifolds = dispatcher.getNumManifolds();
   for (int i = 0; i < manifolds; ++i) {
     const btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
+    const int points = m->getNumContacts();
+    if (points == 0) continue;  // a pair of boxes that meet, with no point yet
     const btCollisionObject* o0 = m->getBody0();
     const btCollisionObject* o1 = m->getBody1();
     if (!o0->isActive() && !o1->isActive()) continue;  // not processed: state carried
     const Body* b0 = BodyOf(o0);
     const Body* b1 = BodyOf(o1);
     if (!b0 || !b1) continue;
-    for (int j = 0; j < m->getNumContacts(); ++j) {
+    for (int j = 0; j < points; ++j) {
       const btManifoldPoint& pt = m->getContactPoint(j);
       Collider* c0 = b0->ColliderAt(pt.m_index0);
       Collider* c1 = b1->ColliderAt(pt.m_index1);
       if (!c0 || !c1 || c0 == c1) continue;
       const std::uint32_t id0 = Access::link(*c0).id;
       const std::uint32_t id1 = Access::link(*c1).id;
-      Candidate cand;
+      Candidate& cand = candidates_.emplace_back();
       TrackedPoint& p = cand.point;
       p.distance = pt.getDistance();
       if (id0 < id1) {
@@ -57,50 +60,62 @@ void ContactTracker::Update(btCollisionDispatcher& dispatcher, std::vector<Conta
         p.onB = ToVec3(pt.getPositionWorldOnA());
         p.normalOnB = -ToVec3(pt.m_normalWorldOnB);
       }
-      cand.key = (std::uint64_t{std::min(id0, id1)} << 32) | std::max(id0, id1);
-      candidates_.push_back(cand);
+      const std::uint64_t key = (std::uint64_t{std::min(id0, id1)} << 32) | std::max(id0, id1);
+      order_.push_back({key, static_cast<std::uint32_t>(candidates_.size() - 1)});
     }
   }
-  std::sort(candidates_.begin(), candidates_.end(),
-            [](const Candidate& x, const Candidate& y) { return x.key < y.key; });
+  std::sort(order_.begin(), order_.end());
 
-  auto emit = [&](ContactEventType type, const PairState& s) {
-    ContactEvent e;
+  auto emit = [&](ContactEventType type, const PairState& s, const std::vector<TrackedPoint>& from) {
+    ContactEvent& e = events.emplace_back();
     e.type = type;
     e.a = s.a;
     e.b = s.b;
     e.idA = static_cast<std::uint32_t>(s.key >> 32);
     e.idB = static_cast<std::uint32_t>(s.key);
     e.count = s.count;
-    e.points = s.points;
-    events.push_back(e);
+    for (int i = 0; i < s.count; ++i)
+      e.points[static_cast<std::size_t>(i)] = from[s.first + static_cast<std::uint32_t>(i)];
   };
   // Gathers the candidates of one key into `s` (the first points, and whether any overlaps).
   auto gather = [&](std::size_t& q, PairState& s) {
-    const std::uint64_t key = candidates_[q].key;
+    const std::uint64_t key = order_[q].key;
+    const Candidate& head = candidates_[order_[q].at];
     s.key = key;
-    s.a = candidates_[q].a;
-    s.b = candidates_[q].b;
+    s.a = head.a;
+    s.b = head.b;
+    s.first = static_cast<std::uint32_t>(nextPoints_.size());
     s.count = 0;
     bool overlapping = false;
-    for (; q < candidates_.size() && candidates_[q].key == key; ++q) {
-      if (s.count < Collision::kMaxContacts) s.points[static_cast<std::size_t>(s.count++)] = candidates_[q].point;
-      overlapping |= candidates_[q].point.distance <= 0.0f;
+    for (; q < order_.size() && order_[q].key == key; ++q) {
+      const TrackedPoint& point = candidates_[order_[q].at].point;
+      if (s.count < Collision::kMaxContacts) {
+        nextPoints_.push_back(point);
+        ++s.count;
+      }
+      overlapping |= point.distance <= 0.0f;
     }
     return overlapping;
+  };
+  // A pair carried over keeps its points.
+  auto carry = [&](const PairState& old) {
+    PairState& s = next_.emplace_back(old);
+    s.first = static_cast<std::uint32_t>(nextPoints_.size());
+    nextPoints_.insert(nextPoints_.end(), points_.begin() + old.first, points_.begin() + old.first + old.count);
   };
 
   SortForgotten();
   next_.clear();
+  nextPoints_.clear();
   std::size_t p = 0, q = 0;
-  while (p < pairs_.size() || q < candidates_.size()) {
-    const bool fromOld = q == candidates_.size() || (p < pairs_.size() && pairs_[p].key < candidates_[q].key);
-    const bool fromNew = p == pairs_.size() || (q < candidates_.size() && candidates_[q].key < pairs_[p].key);
+  while (p < pairs_.size() || q < order_.size()) {
+    const bool fromOld = q == order_.size() || (p < pairs_.size() && pairs_[p].key < order_[q].key);
+    const bool fromNew = p == pairs_.size() || (q < order_.size() && order_[q].key < pairs_[p].key);
     if (fromOld) {
       const PairState& old = pairs_[p++];
       if (Forgotten(old)) continue;  // its colliders may be gone: nothing more is said
-      if (Carried(old)) next_.push_back(old);
-      else if (old.begun && old.trigger) emit(ContactEventType::TriggerExit, old);
+      if (Carried(old)) carry(old);
+      else if (old.begun && old.trigger) emit(ContactEventType::TriggerExit, old, points_);
       continue;
     }
     PairState s;
@@ -119,10 +134,11 @@ void ContactTracker::Update(btCollisionDispatcher& dispatcher, std::vector<Conta
         continue;
       }
     }
-    if (s.begun) emit(s.trigger ? ContactEventType::TriggerEnter : ContactEventType::CollisionEnter, s);
+    if (s.begun) emit(s.trigger ? ContactEventType::TriggerEnter : ContactEventType::CollisionEnter, s, nextPoints_);
     next_.push_back(s);
   }
   pairs_.swap(next_);
+  points_.swap(nextPoints_);
   forgotten_.clear();
 }
 

@@ -25,15 +25,16 @@ struct TrackedPoint {
   float distance = 0.0f;
 };
 
-// a is the collider of the lower registration id.
+// a is the collider of the lower registration id. Its points are kept by the tracker (see
+// ContactTracker::Point), so that following a pair costs a few words however many points it has.
 struct PairState {
   std::uint64_t key = 0;
   Collider* a = nullptr;
   Collider* b = nullptr;
+  std::uint32_t first = 0;  // its first point in the tracker's list
+  int count = 0;
   bool trigger = false;
   bool begun = false;  // reported as begun (and so owed an end)
-  int count = 0;
-  std::array<TrackedPoint, Collision::kMaxContacts> points{};
 };
 
 enum class ContactEventType { TriggerEnter, TriggerExit, CollisionEnter };
@@ -59,13 +60,18 @@ class ContactTracker {
   void Forget(std::uint32_t id);
   void Clear() {
     pairs_.clear();
+    points_.clear();
     forgotten_.clear();
   }
   // Room for `pairs` more pairs followed at once, with a manifold's worth of points each.
   void Reserve(std::size_t pairs) {
-    candidates_.reserve(candidates_.size() + 4 * pairs);
+    const std::size_t points = Collision::kMaxContacts * pairs;
+    candidates_.reserve(candidates_.size() + points);
+    order_.reserve(order_.size() + points);
     pairs_.reserve(pairs_.size() + pairs);
     next_.reserve(next_.size() + pairs);
+    points_.reserve(points_.size() + points);
+    nextPoints_.reserve(nextPoints_.size() + points);
   }
   // Calls `f(const PairState&)` for each pair followed.
   template <class F>
@@ -77,20 +83,31 @@ class ContactTracker {
   int pairCount() const;
   // The pair of the colliders registered as `idA` and `idB` (either order), or null.
   const PairState* Find(std::uint32_t idA, std::uint32_t idB) const;
+  // Point i (< s.count) of a pair followed; valid until the next Update.
+  const TrackedPoint& Point(const PairState& s, int i) const { return points_[s.first + static_cast<std::uint32_t>(i)]; }
 
  private:
   void SortForgotten() const;
   bool Forgotten(const PairState& s) const;
 
+  // This step's contact points in the dispatcher's order (their colliders in `a`, `b`), and
+  // their keys with their places, sorted: the points of one pair in the order Bullet listed them.
   struct Candidate {
-    std::uint64_t key;
     Collider* a;
     Collider* b;
     TrackedPoint point;
   };
+  struct Order {
+    std::uint64_t key;
+    std::uint32_t at;
+    bool operator<(const Order& o) const { return key != o.key ? key < o.key : at < o.at; }
+  };
   std::vector<Candidate> candidates_;
+  std::vector<Order> order_;
   std::vector<PairState> pairs_;  // sorted by key
+  std::vector<TrackedPoint> points_;  // the pairs' points, each pair's together
   std::vector<PairState> next_;
+  std::vector<TrackedPoint> nextPoints_;
   mutable std::vector<std::uint32_t> forgotten_;  // ids left since the last Update
   mutable bool forgottenSorted_ = true;
 };

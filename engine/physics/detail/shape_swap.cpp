@@ -315,7 +315,7 @@ void WorldImpl::UpdateCells(Body& b) {
       if (!s || s->count == 0) continue;
       hasPoints = true;
       for (int i = 0; supported && i < s->count; ++i) {
-        const TrackedPoint& tp = s->points[static_cast<std::size_t>(i)];
+        const TrackedPoint& tp = tracker.Point(*s, i);
         const btVector3 point = ToBt(s->a == &c ? tp.onA : tp.onB);
         if (Inside(point, changedLo, changedHi) && !onGround(point, kSupportTolerance)) supported = false;
       }
@@ -361,7 +361,7 @@ void WorldImpl::ReplaceStaticShape(Body& b) {
     const Body* ob = BodyOf(*other);
     if (!ob || ob->kind != BodyKind::Dynamic || ob->object->isActive()) return;
     for (int i = 0; i < s.count; ++i) {
-      const TrackedPoint& p = s.points[static_cast<std::size_t>(i)];
+      const TrackedPoint& p = tracker.Point(s, i);
       resting.push_back({ob->object.get(), ToBt(s.a == &c ? p.onA : p.onB)});
     }
   });

@@ -160,8 +160,12 @@ void WorldImpl::SyncIn() {
 }
 
 void WorldImpl::SyncOut() {
+  // Followers are placed after every moving body has been written (they ride on those
+  // transforms), in the order of the list as the rest of the step.
+  syncFollowers.clear();
   for (auto& bp : bodies) {
     Body& b = *bp;
+    if (b.kind == BodyKind::Follower) syncFollowers.push_back(&b);
     if (b.kind != BodyKind::Dynamic || !b.object->isActive()) continue;
     const btTransform w = b.object->getWorldTransform() * b.offset.inverse();
     Transform& t = b.owner->transform();
@@ -171,9 +175,8 @@ void WorldImpl::SyncOut() {
       if (b.colliders[k]) b.childVersions[k] = b.colliders[k]->sceneObject()->transform().version();
   }
   // Followers ride along with the transforms just written, and sleep with their body.
-  for (auto& bp : bodies) {
+  for (Body* bp : syncFollowers) {
     Body& b = *bp;
-    if (b.kind != BodyKind::Follower) continue;
     const Body* leader = b.rigidbody ? Access::link(*b.rigidbody).body : nullptr;
     const bool awake = leader && leader->object->isActive();
     if (awake != b.object->isActive()) b.object->forceActivationState(awake ? ACTIVE_TAG : ISLAND_SLEEPING);

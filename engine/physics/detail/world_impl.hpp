@@ -112,6 +112,7 @@ struct WorldImpl {
   std::vector<btTransform> buildPlaced;
   // Working memory of UpdateCells, kept for its capacity.
   std::vector<btVector3> cellPoints, cellCorners;
+  std::vector<Body*> syncFollowers;  // SyncOut's followers, kept for its capacity
   std::vector<std::pair<std::int64_t, std::uint32_t>> cellOrder;
   std::vector<std::unique_ptr<MeshCell>> cellScratch;
 
