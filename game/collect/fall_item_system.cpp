@@ -10,6 +10,7 @@
 #include "game/ecs/entity_component.hpp"
 #include "game/ecs/entity_manager.hpp"
 #include "game/events/game_event.hpp"
+#include "game/frame/game_function.hpp"
 #include "game/frame/game_stat.hpp"
 
 void FallItemSystem::SetupEvents() {
@@ -29,6 +30,9 @@ void FallItemSystem::InitFallItem(FallItemComponentGroup& group) {
 }
 
 void FallItemSystem::OnTriggerEntityEnter(Mallow::Entity* entity, engine::Collider* collider) {
+  // Once the field is cleared no figure counts any more, though the last ones are still being
+  // hidden (and may still touch the hole or drop onto the receiver) for a few frames.
+  if (fieldCleared_) return;
   FallItemComponent* item = entity ? entity->GetComponent<FallItemComponent>() : nullptr;
   if (!item || !collider) return;
   const auto* other = collider->sceneObject()->GetBehaviour<Mallow::EntityComponent>();
@@ -43,7 +47,12 @@ void FallItemSystem::OnTriggerEntityEnter(Mallow::Entity* entity, engine::Collid
 }
 
 void FallItemSystem::OnTransferPhase() {
+  fieldCleared_ = true;
+  // Every figure leaves play now; hiding thousands of them is spread over the next frames
+  // (GameMain does it behind the fade-out), so this frame's cost does not grow with the crowd.
+  if (gameFunction) gameFunction->HoldRemovedEntities(true);
   entityManager->Foreach<FallItemComponentGroup>([this](FallItemComponentGroup& g) { RemoveAllFallItem(g); });
+  if (gameFunction) gameFunction->HoldRemovedEntities(false);
 }
 
 void FallItemSystem::RemoveAllFallItem(FallItemComponentGroup& group) {

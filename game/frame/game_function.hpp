@@ -24,6 +24,8 @@ class GameFunction {
 
   using ReserveEntities = std::function<void(const EntityComponent* prefab, std::size_t count)>;
   using MakeReserved = std::function<std::size_t(std::size_t budget)>;
+  using HoldRemovals = std::function<void(bool hold)>;
+  using HideRemoved = std::function<std::size_t(std::size_t budget)>;
 
   // Installs the two spawn defaults; the reserve hooks start empty (nothing is kept ahead).
   GameFunction();
@@ -35,6 +37,12 @@ class GameFunction {
   ReserveEntities onReserveEntities;
   // Makes up to `budget` of the entities asked for, inactive; returns how many are still to make.
   MakeReserved onMakeReserved;
+  // While held (true), a removed entity leaves play as always (it is unfiled at once) but its
+  // scene object stays as it is until onHideRemoved hides it: a bulk removal (the field cleared
+  // at the collect end) is then spread over frames. Released with false.
+  HoldRemovals onHoldRemovals;
+  // Hides up to `budget` of the held removals, oldest first; returns how many are still shown.
+  HideRemoved onHideRemoved;
 
   // Asks for a reserve through the hook, when one is installed.
   void Reserve(const EntityComponent* prefab, std::size_t count) const {
@@ -42,6 +50,11 @@ class GameFunction {
   }
   // Runs the hook, when one is installed; 0 when there is nothing (more) to make.
   std::size_t MakeReservedEntities(std::size_t budget) const { return onMakeReserved ? onMakeReserved(budget) : 0; }
+  // Runs the hooks, when installed.
+  void HoldRemovedEntities(bool hold) const {
+    if (onHoldRemovals) onHoldRemovals(hold);
+  }
+  std::size_t HideRemovedEntities(std::size_t budget) const { return onHideRemoved ? onHideRemoved(budget) : 0; }
 
   // A copy of the template at the root of the active scene, made an entity (ToEntity on the
   // copy's counterpart of `prefab`). Null when there is no active scene to hold the copy.

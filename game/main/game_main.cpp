@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <limits>
 
 #include "engine/core/log.hpp"
 #include "engine/core/random.hpp"
@@ -58,7 +59,8 @@ GameMain::GameMain(const GameMain& other)
       sceneName(other.sceneName),
       attackSceneName(other.attackSceneName),
       gameStat(other.gameStat),
-      figuresPerBootFrame(other.figuresPerBootFrame) {}
+      figuresPerBootFrame(other.figuresPerBootFrame),
+      figuresHiddenPerFrame(other.figuresHiddenPerFrame) {}
 
 GameMain::~GameMain() = default;
 
@@ -176,7 +178,11 @@ void GameMain::OnTransferPhase() {
 }
 
 engine::Routine GameMain::LoadPhase(std::string phaseSceneName) {
+  StartRoutine(HideRemoved());
   co_await FadeOut();
+  // What the fade's frames left (a frame slower than planned) is hidden now: nothing of the
+  // field is left when the attack scene comes.
+  masterSystem->gameFunction()->HideRemovedEntities(std::numeric_limits<std::size_t>::max());
   StartedLoading();
   RemoveSystem();
   const std::shared_ptr<engine::AsyncOperation> load =
@@ -253,6 +259,20 @@ engine::Routine GameMain::MakeReserve() {
     if (spawn.MakeReservedEntities(std::max(least, (left + frames - 1) / frames)) == 0) break;
     fadeLeft -= dt;
     co_await engine::NextFrame{};
+  }
+}
+
+engine::Routine GameMain::HideRemoved() {
+  const GameFunction& pool = *masterSystem->gameFunction();
+  const std::size_t least = std::max<std::size_t>(figuresHiddenPerFrame, 1);
+  float fadeLeft = fadePeriod;  // of the fade-out this runs behind
+  for (std::size_t left = pool.HideRemovedEntities(0); left > 0;) {
+    // Spread over the fade-out's frames that are left, the last batch a frame before its end.
+    const float dt = std::max(time().deltaTime, 1e-3f);
+    const auto frames = static_cast<std::size_t>(std::max(1.0f, std::floor(fadeLeft / dt) - 1.0f));
+    left = pool.HideRemovedEntities(std::max(least, (left + frames - 1) / frames));
+    fadeLeft -= dt;
+    if (left > 0) co_await engine::NextFrame{};
   }
 }
 

@@ -4,7 +4,8 @@
 //   boot          preload (first start only), the fifteen systems and their scheduler, the
 //                 receiver and the hole announced, the level's copy with its figures made a
 //                 batch per frame and then announced, onGameStarted, fade in, updates on
-//   transfer      on onTransferPhase: fade out, updates off, the two collect systems out of the
+//   transfer      on onTransferPhase: fade out (the field's figures hidden meanwhile, a batch
+//                 per frame, the last before the load), updates off, the two collect systems out of the
 //                 schedule, the attack scene loaded on top, onStartEnding, fade in (the pool
 //                 makes the army's reserve meanwhile, spread over its frames), updates on
 //                 with the phase Attack
@@ -56,6 +57,9 @@ class GameMain : public engine::Behaviour<GameMain> {
   GameStat gameStat;                           // authored references, filled further at run time
   // Figures of the stage's level made per frame of the boot (levels up to this size take one).
   std::size_t figuresPerBootFrame = 100;
+  // Figures left on the field at the collect end hidden per frame of the fade-out, at least
+  // (levels up to this size are cleared in one frame).
+  std::size_t figuresHiddenPerFrame = 100;
   FallItemSystem* fallItemSystem = nullptr;
   FallItemMovementSystem* fallItemMovementSystem = nullptr;
 
@@ -74,6 +78,9 @@ class GameMain : public engine::Behaviour<GameMain> {
   engine::Routine ReloadCoroutine();
   // Makes the pool's reserve over the fade-in's frames (at least `reservePerFrame` a frame).
   engine::Routine MakeReserve();
+  // Hides the figures the collect end removed over the fade-out's frames (at least
+  // `figuresHiddenPerFrame` a frame).
+  engine::Routine HideRemoved();
 
  protected:
   // A click on an end panel's button: starts another reload routine every time.

@@ -28,9 +28,12 @@ void PoolSystem::SetupEvents() {
   Subscribe(gameEvent->onRemovedEntity, [this](Entity* entity) { OnRemovedEntity(entity); });
   gameFunction->onReserveEntities = [this](const EntityComponent* prefab, std::size_t count) { Reserve(prefab, count); };
   gameFunction->onMakeReserved = [this](std::size_t budget) { return MakeReserved(budget); };
+  gameFunction->onHoldRemovals = [this](bool hold) { HoldRemovals(hold); };
+  gameFunction->onHideRemoved = [this](std::size_t budget) { return HideRemoved(budget); };
 }
 
 Entity* PoolSystem::OnSpawnEntityFromPool(const EntityComponent* prefab) {
+  HideRemoved(held_.size());
   std::vector<Entity*>& list = pool[prefab];
   for (Entity* entity : list) {
     if (!entity->gameObject->activeSelf()) {
@@ -44,7 +47,24 @@ Entity* PoolSystem::OnSpawnEntityFromPool(const EntityComponent* prefab) {
   return entity;
 }
 
-void PoolSystem::OnRemovedEntity(Entity* entity) { entity->gameObject->SetActive(false); }
+void PoolSystem::OnRemovedEntity(Entity* entity) {
+  if (holding_) {
+    held_.push_back(entity);
+    return;
+  }
+  entity->gameObject->SetActive(false);
+}
+
+void PoolSystem::HoldRemovals(bool hold) { holding_ = hold; }
+
+std::size_t PoolSystem::HideRemoved(std::size_t budget) {
+  for (; hidden_ < held_.size() && budget > 0; --budget) held_[hidden_++]->gameObject->SetActive(false);
+  if (hidden_ == held_.size()) {
+    held_.clear();
+    hidden_ = 0;
+  }
+  return held_.size() - hidden_;
+}
 
 void PoolSystem::Reserve(const EntityComponent* prefab, std::size_t count) {
   if (!prefab || count == 0) return;

@@ -29,8 +29,14 @@ class PoolSystem : public AGameSystem {
   // list's first instance, else (first request) a copy of the template. Not announced: the
   // caller sets it up and raises onSpawnedEntity.
   Entity* OnSpawnEntityFromPool(const EntityComponent* prefab);
-  // Deactivates the entity's scene object, which frees it for reuse.
+  // Deactivates the entity's scene object, which frees it for reuse; while removals are held,
+  // files it to be deactivated by HideRemoved instead.
   void OnRemovedEntity(Entity* entity);
+  void HoldRemovals(bool hold);
+  // Deactivates up to `budget` of the held removals in the order they were removed; returns how
+  // many are left. A spawn from the pool first hides every one left, so that a held entity is
+  // never handed out while it still shows.
+  std::size_t HideRemoved(std::size_t budget);
   // Keeps at least `count` entities of `prefab` in its list (the larger of two requests holds).
   // Nothing is made here: MakeReserved makes them.
   void Reserve(const EntityComponent* prefab, std::size_t count);
@@ -40,6 +46,9 @@ class PoolSystem : public AGameSystem {
 
  private:
   std::vector<std::pair<const EntityComponent*, std::size_t>> reserved_;  // template, list size wanted
+  bool holding_ = false;
+  std::vector<Entity*> held_;  // removed while holding, still active; [hidden_, end) not yet hidden
+  std::size_t hidden_ = 0;
 };
 
 }  // namespace Mallow

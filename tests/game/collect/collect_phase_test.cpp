@@ -2,11 +2,13 @@
 // pool and rules: a scripted drag steers the hole
 // under a field of figures, they drop through the opening onto the receiver, their points grow
 // the hole, and the rules end the phase when the last one is received or when time runs out.
+#include <limits>
 #include <map>
 
 #include "engine/scene/runtime.hpp"
 #include "engine/scene/scene_object.hpp"
 #include "game/battle/effect_components.hpp"
+#include "game/frame/game_function.hpp"
 #include "tests/game/collect/collect_stage.hpp"
 
 namespace {
@@ -113,11 +115,12 @@ TEST_F(CollectPhase, TimeEndsThePhaseWhenFiguresRemain) {
   EXPECT_EQ(receivedAtTransfer, 4);
   EXPECT_NEAR(static_cast<double>(engine::Runtime::Current().time().frameCount), 3.0 * 60.0 + 1, 2);  // on the clock, after start
   EXPECT_EQ(holeComponent->countDownText->text, "0:00");
-  // The two left on the ground were removed once each by the transfer.
-  for (Mallow::EntityComponent* f : {figures[4], figures[5]}) {
+  // The two left on the ground were removed once each by the transfer, and are hidden when the
+  // stage hides what the transfer removed (GameMain does it behind the fade-out).
+  for (Mallow::EntityComponent* f : {figures[4], figures[5]})
     EXPECT_EQ(std::count(log.begin(), log.end(), std::make_pair(std::string("removed"), f->owner)), 1);
-    EXPECT_FALSE(f->sceneObject()->activeSelf());
-  }
+  EXPECT_EQ(master->gameFunction()->HideRemovedEntities(std::numeric_limits<std::size_t>::max()), 0u);
+  for (Mallow::EntityComponent* f : {figures[4], figures[5]}) EXPECT_FALSE(f->sceneObject()->activeSelf());
   EXPECT_EQ(master->entityManager()->GetEntityNumbers<FallItemComponentGroup>(), 0);
   ExpectEachReceivedOnceAfterItsRemoval();
   EXPECT_EQ(stat.getCharacterTypes, std::vector<CharacterType>(4, CharacterType::Mini));

@@ -3,6 +3,7 @@
 #include "tests/game/collect/collect_stage.hpp"
 
 #include "engine/scene/scene_object.hpp"
+#include "game/frame/game_function.hpp"
 
 namespace {
 
@@ -78,6 +79,26 @@ TEST_F(FallItems, TheTransferRemovesEveryFigureStillOnTheGroundOnce) {
   bus().onTransferPhase();
   EXPECT_EQ(log, (std::vector<std::string>{"removed:Figure0", "removed:Figure2", "removed:Figure3"}));
   EXPECT_EQ(master->entityManager()->GetEntityNumbers<FallItemComponentGroup>(), 0);
+}
+
+// After the transfer the field's figures may still show for a few frames (they are hidden a
+// batch a frame): one that touches the hole or drops onto the receiver then counts for nothing.
+TEST_F(FallItems, AFigureStillShownAfterTheTransferCountsForNothing) {
+  for (int i = 0; i < 3; ++i) AddFigure(CharacterType::Mini, {-6.0f + 3.0f * static_cast<float>(i), 6});
+  Boot(GameSystems());
+  Record();
+  bus().onTransferPhase();
+  ASSERT_TRUE(figures[0]->sceneObject()->activeSelf()) << "still shown while held";
+  log.clear();
+  Handler(figures[0])->OnTriggerEnter(*holeComponent->collider);
+  Handler(figures[0])->OnTriggerEnter(*receiver->GetBehaviour<engine::BoxCollider>());
+  EXPECT_TRUE(log.empty());
+  EXPECT_FALSE(Item(figures[0])->isFalling);
+  const Mallow::GameFunction& pool = *master->gameFunction();
+  EXPECT_EQ(pool.HideRemovedEntities(2), 1u) << "oldest first, two at a time";
+  EXPECT_TRUE(figures[2]->sceneObject()->activeSelf());
+  EXPECT_EQ(pool.HideRemovedEntities(2), 0u);
+  for (Mallow::EntityComponent* f : figures) EXPECT_FALSE(f->sceneObject()->activeSelf());
 }
 
 TEST_F(FallItems, AFigureThatGetsAwayIsSetBackToIdleOnce) {

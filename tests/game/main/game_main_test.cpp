@@ -208,6 +208,42 @@ TEST_F(TransferTest, AStageWithNothingCollectedIsLostBehindTheGameOverPanel) {
                        static_cast<Mallow::AGameSystem*>(main->fallItemMovementSystem)), 0);
 }
 
+// The figures still on the field leave play at the transfer, all of them in its frame, and are
+// hidden a batch a frame behind the fade-out (at least figuresHiddenPerFrame a frame, here two
+// of the six): none is left showing when the attack scene comes, and none comes back.
+TEST_F(GameMainTest, TheFieldLeavesPlayAtTheTransferAndIsHiddenOverTheFadeOut) {
+  for (const std::size_t perFrame : {std::size_t{100}, std::size_t{2}}) {
+    SCOPED_TRACE(perFrame);
+    GameMain* main = Boot();
+    ASSERT_NE(main, nullptr);
+    main->figuresHiddenPerFrame = perFrame;
+    const std::vector<Mallow::EntityComponent*>& figures = main->gameStat.currentLevel->levelEntities;
+    const auto shown = [&figures] {
+      return std::count_if(figures.begin(), figures.end(), [](const Mallow::EntityComponent* e) {
+        return e->sceneObject()->activeSelf();
+      });
+    };
+    ASSERT_EQ(shown(), 6);
+    const int removedBefore = recorder.Count("onRemovedEntity");
+    main->masterSystem->gameEvent()->onTransferPhase();
+    EXPECT_EQ(recorder.Count("onRemovedEntity") - removedBefore, 6) << "every figure leaves play at once";
+    EXPECT_EQ(main->masterSystem->entityManager()->GetEntityNumbers<FallItemComponentGroup>(), 0);
+    std::vector<long> shownAfter{shown()};  // after the transfer's own update, then after each frame
+    while (main->updater->enabled()) {
+      Frame();
+      shownAfter.push_back(shown());
+    }
+    const std::vector<long> expected = perFrame == 2 ? std::vector<long>{4, 2, 0} : std::vector<long>{0};
+    ASSERT_GE(shownAfter.size(), expected.size());
+    EXPECT_EQ(std::vector<long>(shownAfter.begin(), shownAfter.begin() + static_cast<long>(expected.size())), expected);
+    EXPECT_EQ(std::count(shownAfter.begin(), shownAfter.end(), 0L), static_cast<long>(shownAfter.size() - expected.size() + 1))
+        << "none shows again";
+    ASSERT_TRUE(RunUntil([main] { return main->gameStat.currentPhase == GamePhase::Attack; }));
+    EXPECT_EQ(shown(), 0);
+    EXPECT_EQ(recorder.Count("onRemovedEntity") - removedBefore, 6) << "removed once each";
+  }
+}
+
 TEST_F(GameMainTest, StageEndPaysSavesAndShowsThePanel) {
   struct Case {
     bool cleared;
