@@ -113,6 +113,13 @@ void SetPartsBlock(const engine::SceneObject& part, const engine::MaterialProper
   for (const auto& child : part.children()) SetPartsBlock(*child, block);
 }
 
+// Two fighters of opposite sides: what the damage rules take as an exchange of blows.
+bool TradeBlows(const Mallow::Entity* a, const Mallow::Entity* b) {
+  const auto* x = a ? a->GetComponent<CharacterComponent>() : nullptr;
+  const auto* y = b ? b->GetComponent<CharacterComponent>() : nullptr;
+  return x && y && x->isPlayer != y->isPlayer;
+}
+
 }  // namespace
 
 std::shared_ptr<const engine::AudioClip> SoundClip(Sound s) {
@@ -206,6 +213,9 @@ void StageFeedback::Subscribe() {
   bus.onHolePointLevelUp += when([this] { Play(Sound::Purchase); });
   bus.onLostPoint += when([this](int) { Play(Sound::Release); });
   bus.onAttackHitted += when([this](Mallow::Entity* attacker, Mallow::Entity* enemy) {
+    // Every contact between two figures is reported; only one between the two sides is a blow
+    // (a crowd of one side standing packed, the enemies as they are placed, trades nothing).
+    if (!TradeBlows(attacker, enemy)) return;
     Play(Sound::Hit);
     OnHit(attacker);
     OnHit(enemy);

@@ -21,6 +21,7 @@
 #include "engine/physics/mesh_collider.hpp"
 #include "engine/render/camera.hpp"
 #include "engine/render/mesh_filter.hpp"
+#include "engine/render/mesh_renderer.hpp"
 #include "engine/scene/frame_loop.hpp"
 #include "engine/scene/scene.hpp"
 #include "engine/storage/key_value_store.hpp"
@@ -403,6 +404,41 @@ TEST_F(GameSceneTest, SoundEffectsPlayAtTheGamesMomentsUnlessMuted) {
     EXPECT_GT(SoundClip(static_cast<Sound>(i))->length(), 0.03f);
     EXPECT_LT(SoundClip(static_cast<Sound>(i))->length(), 1.0f) << "short effects";
   }
+}
+
+// A contact between two fighters of opposite sides flashes both and is heard; one between two
+// of the same side (enemies placed packed, a crowd pushing) trades no blow and shows nothing.
+TEST_F(GameSceneTest, OnlyFightersOfOppositeSidesFlashWhenTheyMeet) {
+  Mallow::GameMain* main = BootWith({{Mallow::CharacterType::Mini, 0.0f, -0.3f}}, kFreshSave);
+  ASSERT_NE(main, nullptr);
+  auto* feedback = main->sceneObject()->GetBehaviour<StageFeedback>();
+  ASSERT_NE(feedback, nullptr);
+  Frame();
+  engine::Scene& scene = *loop_.scenes().GetSceneByName(kGameScene);
+  const auto fighter = [&scene](const char* name, bool isPlayer) {
+    engine::SceneObject* o = scene.CreateObject(name);
+    o->AddChild("Torso")->AddBehaviour<engine::MeshRenderer>();
+    auto* entity = o->AddBehaviour<Mallow::EntityComponent>();
+    entity->Add<CharacterComponent>()->isPlayer = isPlayer;
+    return entity->ToEntity();
+  };
+  const auto flashed = [](const Mallow::Entity* e) {
+    return e->gameObject->children()[0]->GetBehaviour<engine::MeshRenderer>()->HasPropertyBlock();
+  };
+  Mallow::Entity* enemyA = fighter("EnemyA", false);
+  Mallow::Entity* enemyB = fighter("EnemyB", false);
+  Mallow::Entity* player = fighter("Player", true);
+  Mallow::GameEvent& bus = *main->masterSystem->gameEvent();
+  const int hitsBefore = feedback->played(Sound::Hit);
+  bus.onAttackHitted(enemyA, enemyB);
+  EXPECT_FALSE(flashed(enemyA));
+  EXPECT_FALSE(flashed(enemyB));
+  EXPECT_EQ(feedback->played(Sound::Hit), hitsBefore);
+  bus.onAttackHitted(player, enemyA);
+  EXPECT_TRUE(flashed(player));
+  EXPECT_TRUE(flashed(enemyA));
+  EXPECT_FALSE(flashed(enemyB));
+  EXPECT_EQ(feedback->played(Sound::Hit), hitsBefore + 1);
 }
 
 // "DRAG TO MOVE" shows when a first-time player's collect phase starts and goes for good once
