@@ -156,6 +156,8 @@ int main(int argc, char** argv) {
     return engine::kRunFailed;
   }
   player.runtime().SetService<engine::KeyValueStore>(&store);
+  // The game queues its saves; each frame hears which of them failed (logged by the store).
+  player.loop().AddHook(engine::FrameStage::End, [&store](float) { store.ReportWrites(); });
   resources.SetClock(&player.runtime().time());
   player.runtime().SetService<engine::Resources>(&resources);
   sinkhole_app::FrameStats stats;

@@ -62,7 +62,7 @@ void PhaseHints::Show(engine::Text* hint, bool shown) const {
 void PhaseHints::Seen(const char* hint) {
   if (seen(hint)) return;
   seen_ += std::string(seen_.empty() ? "" : " ") + hint;
-  if (engine::KeyValueStore* store = Store(*this)) store->SetString(kStoreKey, seen_);
+  if (engine::KeyValueStore* store = Store(*this)) store->Queue(kStoreKey, seen_);
 }
 
 void PhaseHints::Update() {

@@ -14,9 +14,10 @@ void DefaultSink(Level level, std::string_view message) {
   std::fprintf(stderr, "[%s] %.*s\n", tag, static_cast<int>(message.size()), message.data());
 }
 
+// Never destroyed: what runs while the process exits (a store writing what it queued) still logs.
 Sink& CurrentSink() {
-  static Sink sink = DefaultSink;
-  return sink;
+  static Sink* sink = new Sink(DefaultSink);
+  return *sink;
 }
 
 }  // namespace

@@ -1,10 +1,13 @@
 // KeyValueStore on SQLite: opening with durable settings (refusing other programs' files, setting
-// a damaged store aside), prepared reads and writes, failures logged and reported to the caller.
+// a damaged store aside), prepared reads and writes, the worker that writes queued writes, and
+// failures logged and reported to the caller.
 #include "engine/storage/key_value_store.hpp"
 
 #include <signal.h>
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <ctime>
 #include <cstring>
 #include <functional>
@@ -41,6 +44,39 @@ std::filesystem::path AsideName(const std::filesystem::path& path) {
 
 }  // namespace
 
+// The open stores, so that a process ending through exit() (where a store that is a local of
+// main is never destroyed) still writes what they queued. Never destroyed itself: it is used
+// while the process exits.
+struct StoreExitFlush {
+  static StoreExitFlush& Get() {
+    static StoreExitFlush* registry = new StoreExitFlush;
+    return *registry;
+  }
+  void Add(KeyValueStore* store) {
+    std::call_once(registered_, [] { std::atexit(AtExit); });
+    std::lock_guard<std::mutex> lock(mutex_);
+    stores_.push_back(store);
+  }
+  void Remove(KeyValueStore* store) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    stores_.erase(std::remove(stores_.begin(), stores_.end(), store), stores_.end());
+  }
+
+ private:
+  // Whatever a callback would tell is going away with the process: failures are only logged.
+  static void AtExit() {
+    StoreExitFlush& self = Get();
+    std::lock_guard<std::mutex> lock(self.mutex_);
+    for (KeyValueStore* store : self.stores_) {
+      store->WaitIdle();
+      store->Report(false);
+    }
+  }
+  std::once_flag registered_;
+  std::mutex mutex_;
+  std::vector<KeyValueStore*> stores_;
+};
+
 void IgnoreFileSizeSignal() {
   struct sigaction current {};
   if (sigaction(SIGXFSZ, nullptr, &current) != 0) return;
@@ -64,6 +100,20 @@ bool KeyValueStore::Prepare(const char* sql, sqlite3_stmt** stmt) {
 }
 
 bool KeyValueStore::Open(const std::filesystem::path& path) {
+  if (!OpenFile(path)) return false;
+  // Started here rather than at the first queued write, so a frame's save never pays for it.
+  stop_ = false;
+  try {
+    worker_ = std::thread([this] { WorkerLoop(); });
+  } catch (const std::system_error& e) {
+    Close();
+    return Fail("cannot open " + Quoted(path) + ": cannot start its writer thread: " + e.what());
+  }
+  StoreExitFlush::Get().Add(this);
+  return true;
+}
+
+bool KeyValueStore::OpenFile(const std::filesystem::path& path) {
   Close();
   path_ = path;
   setAside_.clear();
@@ -224,6 +274,8 @@ KeyValueStore::OpenOutcome KeyValueStore::CheckContents(std::string* damage) {
 }
 
 void KeyValueStore::Close() {
+  StopWorker();
+  Report(true);
   for (sqlite3_stmt** s : {&get_, &set_, &delete_}) {
     sqlite3_finalize(*s);
     *s = nullptr;
@@ -232,9 +284,13 @@ void KeyValueStore::Close() {
   db_ = nullptr;
 }
 
-bool KeyValueStore::Run(sqlite3_stmt* stmt, const std::string& key, const std::string* value,
-                        std::optional<std::string>* row, const char* what) {
-  if (!db_) return Fail(std::string("cannot ") + what + " \"" + key + "\": the store is not open");
+bool KeyValueStore::Exec(sqlite3_stmt* stmt, const std::string& key, const std::string* value,
+                         std::optional<std::string>* row, const char* what, std::string* error) {
+  if (!db_) {
+    *error = std::string("cannot ") + what + " \"" + key + "\": the store is not open";
+    return false;
+  }
+  std::lock_guard<std::mutex> lock(dbMutex_);
   sqlite3_bind_text(stmt, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
   if (value) sqlite3_bind_text(stmt, 2, value->data(), static_cast<int>(value->size()), SQLITE_STATIC);
   int rc = sqlite3_step(stmt);
@@ -244,18 +300,34 @@ bool KeyValueStore::Run(sqlite3_stmt* stmt, const std::string& key, const std::s
     rc = SQLITE_DONE;
   }
   const bool ok = rc == SQLITE_DONE;
-  std::string why = ok ? std::string() : ErrorOf(db_);
+  if (!ok) *error = std::string("cannot ") + what + " \"" + key + "\" in " + Quoted(path_) + ": " + ErrorOf(db_);
   sqlite3_reset(stmt);
   sqlite3_clear_bindings(stmt);
   // A statement that failed in the middle of its transaction can leave it open; end it so the
   // next write starts clean.
   if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-  if (!ok) return Fail(std::string("cannot ") + what + " \"" + key + "\" in " + Quoted(path_) + ": " + why);
+  return ok;
+}
+
+bool KeyValueStore::Run(sqlite3_stmt* stmt, const std::string& key, const std::string* value,
+                        std::optional<std::string>* row, const char* what) {
+  std::string error;
+  if (!Exec(stmt, key, value, row, what, &error)) return Fail(std::move(error));
   lastError_.clear();
   return true;
 }
 
 KeyValueStore::ReadResult KeyValueStore::Read(const std::string& key) {
+  if (db_) {
+    // The last queued write of `key` is what the file will hold (or, if it fails, never held).
+    std::lock_guard<std::mutex> lock(queueMutex_);
+    for (auto it = queue_.rbegin(); it != queue_.rend(); ++it) {
+      if (it->key != key) continue;
+      lastError_.clear();
+      if (!it->value) return ReadResult{ReadStatus::Missing, {}};
+      return ReadResult{ReadStatus::Found, *it->value};
+    }
+  }
   std::optional<std::string> row;
   if (!Run(get_, key, nullptr, &row, "read")) return ReadResult{ReadStatus::Failed, {}};
   if (!row) return ReadResult{ReadStatus::Missing, {}};
@@ -276,9 +348,116 @@ std::string KeyValueStore::GetString(const std::string& key, const std::string& 
 }
 
 bool KeyValueStore::SetString(const std::string& key, const std::string& value) {
+  WaitIdle();
   return Run(set_, key, &value, nullptr, "write");
 }
 
-bool KeyValueStore::DeleteKey(const std::string& key) { return Run(delete_, key, nullptr, nullptr, "delete"); }
+bool KeyValueStore::DeleteKey(const std::string& key) {
+  WaitIdle();
+  return Run(delete_, key, nullptr, nullptr, "delete");
+}
+
+bool KeyValueStore::Queue(const std::string& key, std::string value, WriteDone done) {
+  return Enqueue(key, std::move(value), std::move(done));
+}
+
+bool KeyValueStore::QueueDelete(const std::string& key, WriteDone done) {
+  return Enqueue(key, std::nullopt, std::move(done));
+}
+
+bool KeyValueStore::Enqueue(const std::string& key, std::optional<std::string> value, WriteDone done) {
+  if (!db_) return Fail(std::string("cannot ") + (value ? "write" : "delete") + " \"" + key + "\": the store is not open");
+  {
+    std::lock_guard<std::mutex> lock(queueMutex_);
+    // Only the last write can be replaced: one further back would land after the writes
+    // queued since, an order of writes that never was.
+    const bool replace = !queue_.empty() && queue_.back().key == key && !(busy_ && queue_.size() == 1);
+    if (replace) {
+      queue_.back().value = std::move(value);
+    } else {
+      queue_.push_back(Write{key, std::move(value), {}, false, {}});
+    }
+    if (done) queue_.back().done.push_back(std::move(done));
+  }
+  wake_.notify_one();
+  return true;
+}
+
+void KeyValueStore::WorkerLoop() {
+  std::unique_lock<std::mutex> lock(queueMutex_);
+  for (;;) {
+    wake_.wait(lock, [this] { return stop_ || !queue_.empty(); });
+    if (queue_.empty()) return;  // stopped, with everything written
+    busy_ = true;
+    // The front stays in the queue while it is written, so reads still see it; only the worker
+    // removes from the front, and the store's thread only appends or changes the back of a
+    // longer queue, so these references hold.
+    const std::string& key = queue_.front().key;
+    const std::optional<std::string>& value = queue_.front().value;
+    lock.unlock();
+    std::string error;
+    const bool ok = value ? Exec(set_, key, &*value, nullptr, "write", &error)
+                          : Exec(delete_, key, nullptr, nullptr, "delete", &error);
+    lock.lock();
+    Write done = std::move(queue_.front());
+    queue_.pop_front();
+    busy_ = false;
+    done.ok = ok;
+    done.error = std::move(error);
+    finished_.push_back(std::move(done));
+    anyFinished_.store(true, std::memory_order_release);
+    idle_.notify_all();
+  }
+}
+
+void KeyValueStore::WaitIdle() {
+  std::unique_lock<std::mutex> lock(queueMutex_);
+  idle_.wait(lock, [this] { return queue_.empty(); });
+}
+
+void KeyValueStore::StopWorker() {
+  if (!worker_.joinable()) return;
+  {
+    std::lock_guard<std::mutex> lock(queueMutex_);
+    stop_ = true;
+  }
+  wake_.notify_one();
+  worker_.join();
+  StoreExitFlush::Get().Remove(this);
+}
+
+void KeyValueStore::Report(bool callbacks) {
+  if (!anyFinished_.load(std::memory_order_acquire)) return;
+  std::vector<Write> finished;
+  {
+    std::lock_guard<std::mutex> lock(queueMutex_);
+    finished.swap(finished_);
+    anyFinished_.store(false, std::memory_order_relaxed);
+  }
+  for (Write& w : finished) {
+    if (!w.ok) Fail(std::move(w.error));
+    else lastError_.clear();
+    if (!callbacks) continue;
+    for (WriteDone& done : w.done) done(w.ok);
+  }
+}
+
+void KeyValueStore::ReportWrites() { Report(true); }
+
+bool KeyValueStore::Flush() {
+  WaitIdle();
+  bool ok = true;
+  if (anyFinished_.load(std::memory_order_acquire)) {
+    std::lock_guard<std::mutex> lock(queueMutex_);
+    for (const Write& w : finished_) ok = ok && w.ok;
+  }
+  Report(true);
+  return ok;
+}
+
+std::size_t KeyValueStore::queuedWrites() const {
+  std::lock_guard<std::mutex> lock(queueMutex_);
+  return queue_.size();
+}
 
 }  // namespace engine

@@ -46,7 +46,7 @@ void Singleton::LoadSave() {
   saveBlocked = !mayOverwrite;
 }
 
-bool Singleton::Save() const {
+bool Singleton::Save(std::function<void(bool written)> done) const {
   engine::KeyValueStore* store = Service<engine::KeyValueStore>();
   if (!store) return false;
   if (saveBlocked) {
@@ -55,7 +55,7 @@ bool Singleton::Save() const {
                          store->path().string() + ")");
     return false;
   }
-  return saveData.Store(*store, SaveDataPath);
+  return saveData.Queue(*store, SaveDataPath, std::move(done));
 }
 
 }  // namespace Mallow

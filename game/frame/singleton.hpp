@@ -9,6 +9,7 @@
 //   Mallow::Singleton::instance->Save();
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include "engine/scene/routine.hpp"
@@ -40,9 +41,11 @@ class Singleton {
   // the store could not be read, the run plays a fresh record and never saves (saveBlocked).
   void LoadSave();
 
-  // Writes the record under "GameSave"; false if there is no store, the write failed, or the
-  // store could not be read at start (saving then would replace a record this run never saw).
-  bool Save() const;
+  // Queues the record's write under "GameSave" (the frame does not wait for the disk); false if
+  // there is no store, it is not open, or it could not be read at start (saving then would
+  // replace a record this run never saw). Whether the write then succeeded reaches `done` on a
+  // later frame (a failure is logged by the store in any case).
+  bool Save(std::function<void(bool written)> done = {}) const;
 
   std::shared_ptr<const ResourcesData> resourceData;
   SaveData saveData;

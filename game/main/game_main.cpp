@@ -235,9 +235,13 @@ void GameMain::OnGameOvered() {
 }
 
 void GameMain::SaveRecord() {
-  // A store that refuses the write logs why; the record in memory goes on and the next stage
-  // end writes it again.
-  if (!Singleton::instance->Save()) engine::log::Warning("GameMain: the save record was not stored");
+  // A store that refuses the write logs why, now or on a later frame; the record in memory goes
+  // on and the next stage end writes it again. The outcome may come as late as the store's
+  // closing, after this object is gone: the callback holds nothing of it.
+  const auto told = [](bool written) {
+    if (!written) engine::log::Warning("GameMain: the save record was not stored");
+  };
+  if (!Singleton::instance->Save(told)) told(false);
 }
 
 void GameMain::Reload() { StartRoutine(ReloadCoroutine()); }

@@ -110,4 +110,8 @@ bool SaveData::Store(engine::KeyValueStore& store, const std::string& key) const
   return store.SetString(key, ToJson());
 }
 
+bool SaveData::Queue(engine::KeyValueStore& store, const std::string& key, std::function<void(bool)> done) const {
+  return store.Queue(key, ToJson(), std::move(done));
+}
+
 }  // namespace Mallow

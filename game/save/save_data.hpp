@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -55,6 +56,9 @@ struct SaveData {
 
   // Writes ToJson() under `key`; false (and an error in the log) if the store refused it.
   bool Store(engine::KeyValueStore& store, const std::string& key) const;
+  // Queues that write (a frame's save: the disk is not waited for); `done` hears its outcome
+  // on a later frame (engine::KeyValueStore::WriteDone). False only if the store is not open.
+  bool Queue(engine::KeyValueStore& store, const std::string& key, std::function<void(bool)> done = {}) const;
 
   // Where LoadOrNew keeps a stored text it could not read: "<key>.unreadable".
   static std::string BackupKey(const std::string& key) { return key + ".unreadable"; }

@@ -49,6 +49,9 @@ TEST(StoreFaultsTest, SavesPastTheFileSizeLimitFailAndTheGamePlaysOn) {
   std::size_t failed = 0;
   for (std::size_t at = 0; (at = run.errors.find("cannot write \"GameSave\"", at)) != std::string::npos; ++at) ++failed;
   EXPECT_EQ(failed, 2u) << "each stage end tried again: " << run.errors;
+  std::size_t told = 0;
+  for (std::size_t at = 0; (at = run.errors.find("the save record was not stored", at)) != std::string::npos; ++at) ++told;
+  EXPECT_EQ(told, 2u) << "the game hears of each failed save: " << run.errors;
   EXPECT_EQ(Stored(store), kRecord);
 }
 

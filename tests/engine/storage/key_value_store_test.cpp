@@ -14,6 +14,8 @@
 #include <functional>
 #include <memory>
 #include <sstream>
+#include <thread>
+#include <vector>
 
 #include "engine/storage/json_record.hpp"
 #include "tests/support/log_lines.hpp"
@@ -97,7 +99,11 @@ TEST(KeyValueStore, OpenFailsClearlyAndLeavesForeignFilesAlone) {
     EXPECT_EQ(log.Count(Level::Error), 1);
     // A store that could not open refuses writes and holds nothing, without crashing.
     EXPECT_FALSE(store.SetString("k", "v"));
+    bool heard = false;
+    EXPECT_FALSE(store.Queue("k", "v", [&](bool) { heard = true; }));
     EXPECT_FALSE(store.Has("k"));
+    EXPECT_TRUE(store.Flush());
+    EXPECT_FALSE(heard) << "a write refused at once has no outcome to hear later";
   }
   EXPECT_EQ(ReadAll(dir / "notes.txt"), foreign);
 }
@@ -326,6 +332,199 @@ std::string Record(int n) {
   j["n"] = n;
   j["pad"] = std::string(12000, static_cast<char>('a' + n % 26));
   return engine::json::Dump(j);
+}
+
+// Holds the store's file with an exclusive transaction of another connection, as another
+// writer would, until released: the store's writes wait (up to its busy timeout, 1 s) behind it.
+class ExclusiveLock {
+ public:
+  explicit ExclusiveLock(const std::filesystem::path& path) {
+    EXPECT_EQ(sqlite3_open(path.c_str(), &db_), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db_, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+  }
+  ~ExclusiveLock() { Release(); }
+  void Release() {
+    if (!db_) return;
+    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(db_);
+    db_ = nullptr;
+  }
+
+ private:
+  sqlite3* db_ = nullptr;
+};
+
+// Queued and immediate writes mixed: every write lands in call order (the last one of a key
+// wins), reads see queued writes before the worker has written them, and closing writes
+// everything queued (the reopened store holds it).
+TEST(KeyValueStore, QueuedWritesLandInCallOrderAndReadsSeeThemAtOnce) {
+  enum Op { Queue, QueueDelete, Set, Delete };
+  struct Step {
+    Op op;
+    const char* key;
+    const char* value;
+  };
+  struct Case {
+    const char* name;
+    std::vector<Step> steps;
+    std::vector<std::pair<const char*, const char*>> expected;  // key, value (null: missing)
+  };
+  const Case cases[] = {
+      {"same key queued again and again",
+       {{Queue, "a", "1"}, {Queue, "a", "2"}, {Queue, "b", "1"}, {Queue, "a", "3"}},
+       {{"a", "3"}, {"b", "1"}}},
+      {"a queued delete, then a write again",
+       {{Set, "a", "stored"}, {Queue, "b", "x"}, {QueueDelete, "a", nullptr}, {Queue, "c", ""}, {QueueDelete, "b", nullptr},
+        {Queue, "b", "back"}},
+       {{"a", nullptr}, {"b", "back"}, {"c", ""}}},
+      {"an immediate write after queued ones wins",
+       {{Queue, "a", "queued"}, {Queue, "a", "queued again"}, {Set, "a", "now"}, {Queue, "b", "queued"}, {Delete, "b", nullptr}},
+       {{"a", "now"}, {"b", nullptr}}},
+      {"a queued write after an immediate one wins",
+       {{Set, "a", "now"}, {Queue, "a", "later"}, {Delete, "b", nullptr}, {Queue, "b", "later"}},
+       {{"a", "later"}, {"b", "later"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const auto path = dir / "store.db";
+    int heard = 0, written = 0;
+    {
+      KeyValueStore store;
+      ASSERT_TRUE(store.Open(path)) << store.lastError();
+      for (const Step& s : c.steps) {
+        const auto done = [&](bool ok) {
+          ++heard;
+          written += ok;
+        };
+        switch (s.op) {
+          case Queue: EXPECT_TRUE(store.Queue(s.key, s.value, done)); break;
+          case QueueDelete: EXPECT_TRUE(store.QueueDelete(s.key, done)); break;
+          case Set: EXPECT_TRUE(store.SetString(s.key, s.value)); break;
+          case Delete: EXPECT_TRUE(store.DeleteKey(s.key)); break;
+        }
+      }
+      for (const auto& [key, value] : c.expected)
+        EXPECT_EQ(store.GetString(key), value ? std::optional<std::string>(value) : std::nullopt) << key;
+    }  // closing writes what is still queued
+    int queued = 0;
+    for (const Step& s : c.steps) queued += s.op == Queue || s.op == QueueDelete;
+    EXPECT_EQ(heard, queued) << "every queued write is heard of, a replaced one included";
+    EXPECT_EQ(written, queued);
+    KeyValueStore reopened;
+    ASSERT_TRUE(reopened.Open(path));
+    for (const auto& [key, value] : c.expected)
+      EXPECT_EQ(reopened.GetString(key), value ? std::optional<std::string>(value) : std::nullopt) << key;
+  }
+}
+
+TEST(KeyValueStore, QueuedWritesAreReadWhileTheWorkerWaitsForTheFile) {
+  TempDir dir;
+  const auto path = dir / "store.db";
+  KeyValueStore store;
+  ASSERT_TRUE(store.Open(path));
+  ASSERT_TRUE(store.SetString("GameSave", "old"));
+  ASSERT_TRUE(store.SetString("gone", "soon"));
+  ExclusiveLock other(path);
+  // The worker is held up by the other writer: these reads can only come from the queue (one
+  // that went to the file would fail, locked).
+  ASSERT_TRUE(store.Queue("GameSave", "first"));
+  ASSERT_TRUE(store.Queue("GameSave", "second"));
+  ASSERT_TRUE(store.QueueDelete("gone"));
+  ASSERT_TRUE(store.Queue("new", "value"));
+  EXPECT_GE(store.queuedWrites(), 3u);
+  const KeyValueStore::ReadResult save = store.Read("GameSave");
+  EXPECT_EQ(save.status, ReadStatus::Found);
+  EXPECT_EQ(save.value, "second");
+  EXPECT_EQ(store.Read("gone").status, ReadStatus::Missing);
+  EXPECT_EQ(store.GetString("new"), "value");
+  other.Release();
+  EXPECT_TRUE(store.Flush()) << store.lastError();
+  EXPECT_EQ(store.queuedWrites(), 0u);
+  KeyValueStore reader;
+  ASSERT_TRUE(reader.Open(path));
+  EXPECT_EQ(reader.GetString("GameSave"), "second");
+  EXPECT_FALSE(reader.Has("gone"));
+  EXPECT_EQ(reader.GetString("new"), "value");
+}
+
+TEST(KeyValueStore, AFailedQueuedWriteIsLoggedAndHeardOfOnALaterCall) {
+  TempDir dir;
+  KeyValueStore store;
+  ASSERT_TRUE(store.Open(dir / "store.db"));
+  ASSERT_TRUE(store.SetString("GameSave", "kept"));
+  const std::string big(256 * 1024, 'x');
+  const auto size = std::filesystem::file_size(dir / "store.db");
+
+  std::vector<bool> outcomes;
+  const auto done = [&](bool ok) { outcomes.push_back(ok); };
+  LogLines log;
+  {
+    FileSizeCap full(size);
+    ASSERT_TRUE(store.Queue("GameSave", big, done)) << "queued: the failure comes later";
+    ASSERT_TRUE(store.Queue("other", big, done));
+    while (store.queuedWrites() > 0) std::this_thread::yield();
+    EXPECT_TRUE(outcomes.empty()) << "heard of only on the store's thread, when it asks";
+    EXPECT_EQ(log.Count(Level::Error), 0);
+    store.ReportWrites();
+  }
+  EXPECT_EQ(outcomes, (std::vector<bool>{false, false}));
+  ASSERT_EQ(log.Count(Level::Error), 2);
+  EXPECT_NE(log.lines[0].text.find("cannot write \"GameSave\""), std::string::npos) << log.lines[0].text;
+  EXPECT_NE(log.lines[1].text.find("cannot write \"other\""), std::string::npos) << log.lines[1].text;
+  EXPECT_NE(store.lastError().find("other"), std::string::npos) << store.lastError();
+  EXPECT_EQ(store.GetString("GameSave"), "kept") << "a failed write reads as what the file holds";
+  EXPECT_FALSE(store.Has("other"));
+  store.ReportWrites();
+  EXPECT_EQ(outcomes.size(), 2u) << "each outcome is heard once";
+
+  // The next queued write succeeds; Flush says whether everything it waited for was written.
+  outcomes.clear();
+  ASSERT_TRUE(store.Queue("GameSave", big, done));
+  EXPECT_TRUE(store.Flush());
+  EXPECT_EQ(outcomes, (std::vector<bool>{true}));
+  EXPECT_TRUE(store.lastError().empty());
+  {
+    FileSizeCap full(std::filesystem::file_size(dir / "store.db"));
+    ASSERT_TRUE(store.Queue("more", big + big, done));
+    EXPECT_FALSE(store.Flush());
+  }
+  EXPECT_EQ(outcomes, (std::vector<bool>{true, false}));
+  KeyValueStore reopened;
+  ASSERT_TRUE(reopened.Open(dir / "store.db"));
+  EXPECT_EQ(reopened.GetString("GameSave"), big);
+  EXPECT_FALSE(reopened.Has("more"));
+}
+
+// A process that queues its writes and ends at once, by returning from main (exit) or by
+// destroying its store, loses none of them.
+TEST(KeyValueStore, NothingQueuedIsLostWhenTheProcessEnds) {
+  const bool byExit[] = {true, false};
+  for (bool exits : byExit) {
+    SCOPED_TRACE(exits ? "exit() with the store alive" : "the store destroyed, then _exit()");
+    TempDir dir;
+    const auto path = dir / "store.db";
+    constexpr int kWrites = 20;
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      auto* store = new KeyValueStore;  // never destroyed on the exit() path
+      if (!store->Open(path)) _exit(2);
+      for (int n = 0; n < kWrites; ++n)
+        if (!store->Queue("record", Record(n)) || !store->Queue("key" + std::to_string(n), std::to_string(n))) _exit(3);
+      if (exits) std::exit(0);
+      delete store;
+      _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    ASSERT_EQ(WEXITSTATUS(status), 0);
+    KeyValueStore store;
+    ASSERT_TRUE(store.Open(path)) << store.lastError();
+    EXPECT_EQ(store.GetString("record"), Record(kWrites - 1));
+    for (int n = 0; n < kWrites; ++n) EXPECT_EQ(store.GetString("key" + std::to_string(n)), std::to_string(n)) << n;
+  }
 }
 
 TEST(KeyValueStore, WriterKilledMidStreamLeavesARecordThatDecodes) {

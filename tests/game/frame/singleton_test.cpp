@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "engine/scene/runtime.hpp"
 #include "engine/core/time.hpp"
@@ -140,6 +141,13 @@ TEST_F(SingletonTest, SaveWritesTheRecordAsCompactJson) {
 
   UseServices();
   holder.saveData = SaveData{3, 1, 0, 2, 250};
-  EXPECT_TRUE(holder.Save());
-  EXPECT_EQ(store.GetString("GameSave", ""), R"({"stageLevel":3,"scaleLevel":1,"timerLevel":0,"pointLevel":2,"coin":250})");
+  std::vector<bool> heard;
+  EXPECT_TRUE(holder.Save([&](bool written) { heard.push_back(written); })) << "queued";
+  const char* json = R"({"stageLevel":3,"scaleLevel":1,"timerLevel":0,"pointLevel":2,"coin":250})";
+  EXPECT_EQ(store.GetString("GameSave", ""), json);
+  EXPECT_TRUE(store.Flush());
+  EXPECT_EQ(heard, std::vector<bool>{true});
+  engine::KeyValueStore reader;
+  ASSERT_TRUE(reader.Open(dir / "store.db"));
+  EXPECT_EQ(reader.GetString("GameSave", ""), json) << "on disk";
 }
