@@ -11,6 +11,7 @@
 #include "content/game/stage_readouts.hpp"
 #include "engine/audio/audio_source.hpp"
 #include "engine/core/log.hpp"
+#include "engine/physics/physics_world.hpp"
 #include "engine/physics/primitive_colliders.hpp"
 #include "engine/scene/runtime.hpp"
 #include "engine/scene/scene.hpp"
@@ -30,6 +31,30 @@ using Mallow::CharacterType;
 class StartupLoader : public engine::Behaviour<StartupLoader> {
  public:
   void Start() override { runtime()->scenes().LoadScene(kGameScene); }
+};
+
+// While the arena is in play, fighters that overlap are pushed apart by their contacts rather
+// than by split impulses. Fighters land from their flights into one another; moved apart by
+// position alone, the army then packs into a block in which a fighter touches two or three
+// others, and the step pays for about twice the pairs and contacts of an army that spreads as
+// it walks. The collect phase keeps split impulses (a figure squeezed into the ground's edge
+// must not be thrown out), so the world's setting is given back when the arena goes.
+class ArenaPhysics : public engine::Behaviour<ArenaPhysics> {
+ public:
+  void OnEnable() override {
+    world_ = runtime() ? runtime()->GetService<engine::PhysicsWorld>() : nullptr;
+    if (!world_) return;
+    before_ = world_->splitImpulse();
+    world_->SetSplitImpulse(false);
+  }
+  void OnDisable() override {
+    if (world_ && runtime() && runtime()->GetService<engine::PhysicsWorld>() == world_) world_->SetSplitImpulse(before_);
+    world_ = nullptr;
+  }
+
+ private:
+  engine::PhysicsWorld* world_ = nullptr;
+  bool before_ = true;
 };
 
 // The arena of the attack phase; the collect ground's collider is switched off then. Its near
@@ -54,6 +79,7 @@ void BuildAttackScene(engine::Scene& scene) {
   SceneObject* floor = scene.CreateObject("Arena");
   floor->transform().SetPosition(kArenaCenter);
   floor->AddBehaviour<engine::BoxCollider>()->SetSize(kArenaSize);
+  floor->AddBehaviour<ArenaPhysics>();
   AddMesh(floor, MakeBox(kArenaSize), kArenaColor);
   // Stripes across the arena and low walls along it: the look of a battlefield, no play role.
   for (int i = 0; i < 8; ++i) {

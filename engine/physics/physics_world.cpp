@@ -101,6 +101,10 @@ void PhysicsWorld::SetGravity(const Vec3& gravity) {
   for (Rigidbody* r : impl_->rigidbodies) Access::ApplySettings(*r);
 }
 
+bool PhysicsWorld::splitImpulse() const { return impl_->world->getSolverInfo().m_splitImpulse != 0; }
+
+void PhysicsWorld::SetSplitImpulse(bool on) { impl_->world->getSolverInfo().m_splitImpulse = on ? 1 : 0; }
+
 void PhysicsWorld::IgnoreLayerCollision(int a, int b, bool ignore) {
   if (a < 0 || a >= kLayerCount || b < 0 || b >= kLayerCount) {
     log::Error("PhysicsWorld: layers are 0..31");

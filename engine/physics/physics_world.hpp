@@ -87,6 +87,13 @@ class PhysicsWorld {
   void SetMaxStepsPerFrame(int steps);  // >= 1
   Vec3 gravity() const { return gravity_; }
   void SetGravity(const Vec3& gravity);
+  // How two bodies overlapping by more than a few centimetres are pushed apart. With split
+  // impulses (the default) the overlap is undone by moving them, which adds no speed: a pile
+  // settles calmly and a body squeezed into the ground is not thrown out. Without, the contact
+  // pushes them apart with speed as it does for a shallow overlap, and bodies that keep walking
+  // into one another spread out instead of packing together.
+  bool splitImpulse() const;
+  void SetSplitImpulse(bool on);
   // Whether casts report trigger colliders when they do not say otherwise.
   bool queriesHitTriggers = true;
 

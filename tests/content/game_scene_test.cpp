@@ -19,6 +19,7 @@
 #include "engine/core/random.hpp"
 #include "engine/input/input.hpp"
 #include "engine/physics/mesh_collider.hpp"
+#include "engine/physics/physics_world.hpp"
 #include "engine/render/camera.hpp"
 #include "engine/render/mesh_filter.hpp"
 #include "engine/render/mesh_renderer.hpp"
@@ -489,6 +490,24 @@ TEST_F(GameSceneTest, CollectLabelsAreGoneWhenTheAttackSceneStarts) {
   // fade; from the first frame of the fade-in on, no label is left.
   Frame();
   EXPECT_EQ(shownLabels(), 0);
+}
+
+// The arena pushes overlapping fighters apart by their contacts while it is loaded, and the
+// collect phase of the next stage gets the world's split impulses back.
+TEST_F(GameSceneTest, TheArenaTurnsSplitImpulsesOffWhileItIsLoaded) {
+  ASSERT_NE(Boot(), nullptr);
+  engine::PhysicsWorld* world = loop_.runtime().GetService<engine::PhysicsWorld>();
+  ASSERT_NE(world, nullptr);
+  EXPECT_TRUE(world->splitImpulse()) << "collect";
+  engine::Scene* arena = loop_.scenes().LoadNow(kAttackScene, engine::LoadSceneMode::Additive);
+  ASSERT_NE(arena, nullptr);
+  Frame();
+  EXPECT_FALSE(world->splitImpulse()) << "attack";
+  loop_.scenes().UnloadScene(arena);
+  Frame();
+  EXPECT_TRUE(world->splitImpulse()) << "the arena is gone";
+  ASSERT_NE(Boot(), nullptr);
+  EXPECT_TRUE(world->splitImpulse()) << "the next stage";
 }
 
 // In the attack phase the figures waiting to be sent stand in a row by the hole, one icon per

@@ -37,6 +37,38 @@ TEST_F(RigidbodyTest, WithoutGravityAVelocityCarriesItExactly) {
   EXPECT_NEAR(glm::distance(ball->transform().position(), Vec3(1, 10, 2)), 0.0f, 1e-4f);
 }
 
+// Two balls overlapping by 40 cm, without gravity: split impulses undo the overlap by moving
+// them and leave them still; without, the contact pushes them apart with speed.
+TEST_F(RigidbodyTest, DeepOverlapsAreMovedApartWithSplitImpulsesAndPushedApartWithout) {
+  EXPECT_TRUE(world.splitImpulse()) << "the default";
+  world.SetGravity(Vec3(0.0f));
+  const struct {
+    bool split;
+    float fastest;  // the most either ball may move after one step, m/s
+    float slowest;  // the least
+  } cases[] = {{true, 0.2f, 0.0f}, {false, 1e9f, 1.5f}};
+  float z = 0.0f;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.split ? "split impulses" : "pushed apart");
+    world.SetSplitImpulse(c.split);
+    EXPECT_EQ(world.splitImpulse(), c.split);
+    SceneObject* a = Ball("A", Vec3(0.0f, 0.0f, z), 0.5f);
+    SceneObject* b = Ball("B", Vec3(0.6f, 0.0f, z), 0.5f);
+    z += 10.0f;
+    world.Step();
+    const float gap = b->transform().position().x - a->transform().position().x;
+    EXPECT_GT(gap, 0.6f + 0.05f) << "the overlap shrinks either way";
+    for (SceneObject* o : {a, b}) {
+      const float speed = glm::length(Rb(o)->velocity());
+      EXPECT_LE(speed, c.fastest) << o->name();
+      EXPECT_GE(speed, c.slowest) << o->name();
+    }
+    EXPECT_LE(Rb(a)->velocity().x, 0.0f) << "apart, not together";
+    a->SetActive(false);
+    b->SetActive(false);
+  }
+}
+
 struct StepCase {
   float frameTime;
   int frames;
