@@ -18,7 +18,8 @@
 // frame hands its writes over with Queue/QueueDelete: one worker thread of the store writes them
 // in the order they were queued, each in a transaction of its own. Queuing for the key of the
 // last queued write that the worker has not begun replaces that write (its text is never
-// written); writes are never reordered. Reads see queued writes at once (a queued delete reads
+// written, and its callback hears the outcome of the write that replaced it); writes are never
+// reordered. Reads see queued writes at once (a queued delete reads
 // as missing); a queued write that then fails reads as what the file holds. Nothing queued is
 // lost on the way out: Close, the destructor and a normal process exit (return from main or
 // std::exit) wait for every queued write. A process killed before the worker committed a write
