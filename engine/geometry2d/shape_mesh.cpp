@@ -4,6 +4,7 @@
 #include <clipper.hpp>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <exception>
@@ -55,6 +56,7 @@ struct ShapeBuffers {
   std::vector<std::vector<glm::dvec2>> contours;
   std::vector<std::vector<glm::dvec2>> spareContours;  // set aside with their capacity
   std::vector<std::uint8_t> crossed;                    // per cell: an edge of the region crosses it
+  std::vector<std::array<ClipperLib::cInt, 4>> pathBoxes;  // per solution path: x0, y0, x1, y1
   Triangulation raw;
   Triangulation cellRaw;
   DelaunayRefiner refiner;
@@ -136,8 +138,14 @@ bool TriangulateByCells(const ClipperLib::Path& outline, const ClipperLib::Paths
   // than needed for a slanted edge, which only costs a clip).
   std::vector<std::uint8_t>& crossed = buffers.crossed;
   crossed.assign(nx * ny, 0);
+  std::vector<std::array<ClipperLib::cInt, 4>>& boxes = buffers.pathBoxes;
+  boxes.clear();
   for (const ClipperLib::Path& path : solution) {
+    std::array<ClipperLib::cInt, 4> box{0, 0, -1, -1};  // empty for an empty path
+    if (!path.empty()) box = {path.front().X, path.front().Y, path.front().X, path.front().Y};
     for (std::size_t k = 0; k < path.size(); ++k) {
+      box = {std::min(box[0], path[k].X), std::min(box[1], path[k].Y), std::max(box[2], path[k].X),
+             std::max(box[3], path[k].Y)};
       const ClipperLib::IntPoint& a = path[k];
       const ClipperLib::IntPoint& b = path[(k + 1) % path.size()];
       std::size_t i0, i1, j0, j1;
@@ -146,6 +154,7 @@ bool TriangulateByCells(const ClipperLib::Path& outline, const ClipperLib::Paths
       for (std::size_t j = j0; j <= j1; ++j)
         for (std::size_t i = i0; i <= i1; ++i) crossed[j * nx + i] = 1;
     }
+    boxes.push_back(box);
   }
 
   Triangulation& raw = buffers.raw;
@@ -157,8 +166,13 @@ bool TriangulateByCells(const ClipperLib::Path& outline, const ClipperLib::Paths
       if (!crossed[j * nx + i]) {
         // Wholly inside or wholly outside: its middle tells (even-odd over the region's paths).
         const ClipperLib::IntPoint mid((x0 + x1) / 2, (y0 + y1) / 2);
+        // A path whose box leaves the middle out cannot hold it (nor pass through it).
         int inside = 0;
-        for (const ClipperLib::Path& path : solution) inside ^= ClipperLib::PointInPolygon(mid, path) != 0 ? 1 : 0;
+        for (std::size_t k = 0; k < solution.size(); ++k) {
+          const std::array<ClipperLib::cInt, 4>& box = boxes[k];
+          if (mid.X < box[0] || mid.Y < box[1] || mid.X > box[2] || mid.Y > box[3]) continue;
+          inside ^= ClipperLib::PointInPolygon(mid, solution[k]) != 0 ? 1 : 0;
+        }
         if (!inside) continue;
         const auto v = static_cast<std::uint32_t>(raw.vertices.size());
         raw.vertices.insert(raw.vertices.end(), {glm::dvec2(double(x0), double(y0)), glm::dvec2(double(x1), double(y0)),

@@ -1,4 +1,5 @@
-// DynamicsWorld: a moving body's removal without searching the list of moving bodies.
+// DynamicsWorld: a moving body's removal without searching the list of moving bodies, and the
+// prediction before a step over the awake bodies only.
 #include "engine/physics/detail/dynamics_world.hpp"
 
 namespace engine::physics_detail {
@@ -37,6 +38,15 @@ void DynamicsWorld::removeRigidBody(btRigidBody* body) {
   m_nonStaticRigidBodies.pop_back();
   body->setUserIndex3(-1);
   btCollisionWorld::removeCollisionObject(body);
+}
+
+void DynamicsWorld::predictUnconstraintMotion(btScalar timeStep) {
+  for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+    btRigidBody* body = m_nonStaticRigidBodies[i];
+    if (body->isStaticOrKinematicObject() || !body->isActive()) continue;
+    body->applyDamping(timeStep);
+    body->predictIntegratedTransform(timeStep, body->getInterpolationWorldTransform());
+  }
 }
 
 }  // namespace engine::physics_detail

@@ -68,6 +68,21 @@ void PointMeshAtArrays(TriangleArrays& arrays) {
     arrays.mesh = std::make_unique<btTriangleIndexVertexArray>();
     arrays.mesh->addIndexedMesh(part, PHY_INTEGER);
   }
+  // The box of the triangles' corners, given to the mesh so that a shape built over it takes
+  // it instead of finding it with six passes over every triangle. It is the box Bullet would
+  // find (the corners' least and greatest coordinates; the origin for no triangles), so the
+  // shape's tree and the contacts on it come out the same.
+  btVector3 lo(0, 0, 0), hi(0, 0, 0);
+  const std::size_t used = static_cast<std::size_t>(part.m_numTriangles) * 3;
+  if (used > 0) {
+    lo = hi = arrays.vertices[static_cast<std::size_t>(arrays.indices[0])];
+    for (std::size_t i = 1; i < used; ++i) {
+      const btVector3& v = arrays.vertices[static_cast<std::size_t>(arrays.indices[i])];
+      lo.setMin(v);
+      hi.setMax(v);
+    }
+  }
+  arrays.mesh->setPremadeAabb(lo, hi);
 }
 
 std::unique_ptr<TriangleArrays> OwnedShape::TakeArrays() {

@@ -204,18 +204,30 @@ void WorldImpl::UpdateCells(Body& b) {
       const btVector3 mid = (points[idx[k]] + points[idx[k + 1]] + points[idx[k + 2]]) / 3.0f;
       order.emplace_back(grid.Key(mid), static_cast<std::uint32_t>(k));
     }
-    std::sort(order.begin(), order.end());
+    // A mesh triangulated cell by cell comes in the cells' order already.
+    if (!std::is_sorted(order.begin(), order.end())) std::sort(order.begin(), order.end());
   }
 
   // Merge with the cells there were: keep the same, rebuild the changed, add the new, drop the
   // gone; the box of everything that changed (in world space) decides whom to wake.
   btVector3 changedLo(BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT), changedHi = -changedLo;
   bool changed = false;
+  // Each changed cell's box (before and after, in world space): a resting point outside all of
+  // them stands on triangles that are the same as before.
+  std::vector<std::pair<btVector3, btVector3>>& changedBoxes = cellChangedBoxes;
+  changedBoxes.clear();
+  auto noteChanged = [&](const btCollisionObject& object, bool sameCell) {
+    Grow(changedLo, changedHi, object);
+    if (!sameCell || changedBoxes.empty())
+      changedBoxes.emplace_back(btVector3(BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT),
+                                btVector3(-BT_LARGE_FLOAT, -BT_LARGE_FLOAT, -BT_LARGE_FLOAT));
+    Grow(changedBoxes.back().first, changedBoxes.back().second, object);
+  };
   std::vector<std::unique_ptr<MeshCell>>& next = cellScratch;
   next.clear();
   std::size_t old = 0;
   auto drop = [&](std::unique_ptr<MeshCell>& cell) {
-    Grow(changedLo, changedHi, *cell->object);
+    noteChanged(*cell->object, false);
     changed = true;
     world->removeCollisionObject(cell->object.get());
     cell.reset();
@@ -233,8 +245,9 @@ void WorldImpl::UpdateCells(Body& b) {
       next.push_back(std::move(cell));  // the same triangles in the same place: its contacts carry on
       continue;
     }
+    const bool rebuilt = cell != nullptr;
     if (cell) {
-      Grow(changedLo, changedHi, *cell->object);
+      noteChanged(*cell->object, false);
       OwnedShape fresh = MakeCellShape(corners, std::move(cell->spareArrays), &liveShapes, std::move(cell->spareShape));
       cell->object->setCollisionShape(fresh.get());
       cell->object->setWorldTransform(place);
@@ -261,7 +274,7 @@ void WorldImpl::UpdateCells(Body& b) {
       world->addCollisionObject(cell->object.get(), btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
       cell->object->forceActivationState(ISLAND_SLEEPING);
     }
-    Grow(changedLo, changedHi, *cell->object);
+    noteChanged(*cell->object, rebuilt);  // a rebuilt cell's box holds both its shapes
     changed = true;
     next.push_back(std::move(cell));
   }
@@ -275,19 +288,34 @@ void WorldImpl::UpdateCells(Body& b) {
   const btVector3 reach(kPlacedTolerance, kPlacedTolerance, kPlacedTolerance);
   changedLo -= reach;
   changedHi += reach;
+  for (auto& [lo, hi] : changedBoxes) {
+    lo -= reach;
+    hi += reach;
+  }
+  auto nearChange = [&](const btVector3& worldPoint) {
+    for (const auto& [lo, hi] : changedBoxes)
+      if (Inside(worldPoint, lo, hi)) return true;
+    return false;
+  };
   // Whether a world point lies on the new ground: on a triangle of its cell or of a neighbour.
   const btTransform toLocal = place.inverse();
   auto onGround = [&](const btVector3& worldPoint, float planeTolerance) {
     const btVector3 p = toLocal * worldPoint;
     const std::int64_t ix = grid.Index(0, p.x()), iy = grid.Index(1, p.y()), iz = grid.Index(2, p.z());
+    auto onCell = [&](std::int64_t key) {
+      auto it = std::lower_bound(b.cells.begin(), b.cells.end(), key,
+                                 [](const std::unique_ptr<MeshCell>& m, std::int64_t k) { return m->key < k; });
+      return it != b.cells.end() && (*it)->key == key &&
+             OnMesh(*static_cast<const btBvhTriangleMeshShape*>((*it)->shape.get()), p, planeTolerance);
+    };
+    // The point's own cell first (where it stands but for a triangle reaching over a cell line).
+    const std::int64_t own = (iz * grid.n[1] + iy) * grid.n[0] + ix;
+    if (onCell(own)) return true;
     for (std::int64_t z = std::max<std::int64_t>(iz - 1, 0); z <= std::min(iz + 1, grid.n[2] - 1); ++z)
       for (std::int64_t y = std::max<std::int64_t>(iy - 1, 0); y <= std::min(iy + 1, grid.n[1] - 1); ++y)
         for (std::int64_t x = std::max<std::int64_t>(ix - 1, 0); x <= std::min(ix + 1, grid.n[0] - 1); ++x) {
           const std::int64_t key = (z * grid.n[1] + y) * grid.n[0] + x;
-          auto it = std::lower_bound(b.cells.begin(), b.cells.end(), key,
-                                     [](const std::unique_ptr<MeshCell>& m, std::int64_t k) { return m->key < k; });
-          if (it == b.cells.end() || (*it)->key != key) continue;
-          if (OnMesh(*static_cast<const btBvhTriangleMeshShape*>((*it)->shape.get()), p, planeTolerance)) return true;
+          if (key != own && onCell(key)) return true;
         }
     return false;
   };
@@ -317,7 +345,7 @@ void WorldImpl::UpdateCells(Body& b) {
       for (int i = 0; supported && i < s->count; ++i) {
         const TrackedPoint& tp = tracker.Point(*s, i);
         const btVector3 point = ToBt(s->a == &c ? tp.onA : tp.onB);
-        if (Inside(point, changedLo, changedHi) && !onGround(point, kSupportTolerance)) supported = false;
+        if (nearChange(point) && !onGround(point, kSupportTolerance)) supported = false;
       }
     }
     if (!hasPoints) {
@@ -327,7 +355,7 @@ void WorldImpl::UpdateCells(Body& b) {
       const btVector3 foot[5] = {{lo.x(), lo.y(), lo.z()}, {hi.x(), lo.y(), lo.z()}, {lo.x(), lo.y(), hi.z()},
                                  {hi.x(), lo.y(), hi.z()}, {mid.x(), lo.y(), mid.z()}};
       for (const btVector3& f : foot)
-        if (supported && Inside(f, changedLo, changedHi) && !onGround(f, kPlacedTolerance)) supported = false;
+        if (supported && nearChange(f) && !onGround(f, kPlacedTolerance)) supported = false;
     }
     if (!supported) object->activate(true);
   }

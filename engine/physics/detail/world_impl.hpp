@@ -115,6 +115,7 @@ struct WorldImpl {
   std::vector<Body*> syncFollowers;  // SyncOut's followers, kept for its capacity
   std::vector<std::pair<std::int64_t, std::uint32_t>> cellOrder;
   std::vector<std::unique_ptr<MeshCell>> cellScratch;
+  std::vector<std::pair<btVector3, btVector3>> cellChangedBoxes;
 
   ContactTracker tracker;
   std::vector<ContactEvent> events;
