@@ -78,7 +78,10 @@ void RegisterStageScenes(engine::SceneManager& scenes) {
 void BuildAttackScene(engine::Scene& scene) {
   SceneObject* floor = scene.CreateObject("Arena");
   floor->transform().SetPosition(kArenaCenter);
-  floor->AddBehaviour<engine::BoxCollider>()->SetSize(kArenaSize);
+  // Fighters stand on the floor's top face and never leave it (the walls hold them at the sides,
+  // the hole and the enemies' start lie inside its ends): a plane there meets them as the box
+  // did, and a capsule is tested against a plane much faster than against a box.
+  floor->AddBehaviour<engine::PlaneCollider>()->SetCenter(Vec3(0.0f, 0.5f * kArenaSize.y, 0.0f));
   floor->AddBehaviour<ArenaPhysics>();
   AddMesh(floor, MakeBox(kArenaSize), kArenaColor);
   // Stripes across the arena and low walls along it: the look of a battlefield, no play role.

@@ -1,4 +1,4 @@
-// Collider: joining and leaving the runtime's physics world; box, sphere and capsule shapes.
+// Collider: joining and leaving the runtime's physics world; box, sphere, capsule and plane shapes.
 #include "engine/physics/collider.hpp"
 
 #include "engine/physics/detail/access.hpp"
@@ -115,6 +115,17 @@ ColliderShape CapsuleCollider::shape() const {
   d.radius = radius_;
   d.height = height_;
   d.axis = direction_;
+  return d;
+}
+
+void PlaneCollider::SetCenter(const Vec3& c) {
+  center_ = c;
+  ShapeChanged();
+}
+ColliderShape PlaneCollider::shape() const {
+  ColliderShape d;
+  d.kind = ShapeKind::Plane;
+  d.center = center_;
   return d;
 }
 

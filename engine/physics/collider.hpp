@@ -24,7 +24,7 @@ struct Body;
 struct Access;
 }  // namespace physics_detail
 
-enum class ShapeKind { Box, Sphere, Capsule, Mesh };
+enum class ShapeKind { Box, Sphere, Capsule, Mesh, Plane };
 enum class CapsuleAxis { X = 0, Y = 1, Z = 2 };
 
 // What a collider asks the world to build, in its scene object's frame before scaling.

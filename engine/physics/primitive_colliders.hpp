@@ -1,4 +1,4 @@
-// Box, sphere and capsule colliders. Sizes are in the scene object's frame; the object's world
+// Box, sphere, capsule and plane colliders. Sizes are in the scene object's frame; the object's world
 // scale stretches them (a sphere and a capsule's radius take the largest relevant scale).
 #pragma once
 
@@ -53,6 +53,21 @@ class CapsuleCollider final : public Behaviour<CapsuleCollider, Collider> {
   float radius_ = 0.5f;
   float height_ = 2.0f;
   CapsuleAxis direction_ = CapsuleAxis::Y;
+};
+
+// An endless floor: the plane through `center` that faces the object's up (its +y), solid
+// below. Like a mesh collider it is always static (a rigidbody above it does not carry it).
+// Bodies on it are tested against one plane, which is cheaper than a box's face: the floor of
+// an arena that nothing leaves.
+class PlaneCollider final : public Behaviour<PlaneCollider, Collider> {
+ public:
+  const Vec3& center() const { return center_; }
+  void SetCenter(const Vec3& center);
+
+  ColliderShape shape() const override;
+
+ private:
+  Vec3 center_{0.0f};
 };
 
 }  // namespace engine

@@ -2,12 +2,14 @@
 // static collider and each rigidbody, and tearing them down again.
 #include <algorithm>
 #include <limits>
+#include <string>
 
 #include "engine/core/log.hpp"
 #include "engine/physics/detail/access.hpp"
 #include "engine/physics/detail/bullet_math.hpp"
 #include "engine/physics/detail/world_impl.hpp"
 #include "engine/physics/mesh_collider.hpp"
+#include "engine/physics/primitive_colliders.hpp"
 #include "engine/scene/scene_object.hpp"
 
 namespace engine::physics_detail {
@@ -48,7 +50,10 @@ void Dequeue(std::vector<T*>& queue, const T* p, std::size_t slot) {
   if (slot < queue.size() && queue[slot] == p) queue[slot] = nullptr;
 }
 
-bool IsMesh(const Collider& c) { return dynamic_cast<const MeshCollider*>(&c) != nullptr; }
+// Meshes and planes are static wherever they are: a rigidbody above one does not carry it.
+bool AlwaysStatic(const Collider& c) {
+  return dynamic_cast<const MeshCollider*>(&c) != nullptr || dynamic_cast<const PlaneCollider*>(&c) != nullptr;
+}
 bool InCells(const ColliderShape& d) { return d.kind == ShapeKind::Mesh && d.cellSize > 0.0f; }
 
 }  // namespace
@@ -213,7 +218,7 @@ void WorldImpl::Flush() {
 }
 
 Rigidbody* WorldImpl::OwnerRigidbody(const Collider& c) const {
-  if (IsMesh(c)) return nullptr;
+  if (AlwaysStatic(c)) return nullptr;
   // Walked for every collider a crowd brings in: no list is made on the way.
   for (const SceneObject* o = c.sceneObject(); o; o = o->parent())
     for (const auto& behaviour : o->behaviours())
@@ -230,11 +235,12 @@ void WorldImpl::HomeCollider(Collider& c) {
     }
     return;
   }
-  if (IsMesh(c)) {
+  if (AlwaysStatic(c)) {
     for (const SceneObject* o = c.sceneObject()->parent(); o; o = o->parent())
       if (o->GetBehaviour<Rigidbody>()) {
-        log::Warning("MeshCollider on \"" + c.sceneObject()->name() +
-                     "\": mesh colliders are static; the rigidbody above it does not carry it");
+        const bool mesh = c.shape().kind == ShapeKind::Mesh;
+        log::Warning(std::string(mesh ? "MeshCollider" : "PlaneCollider") + " on \"" + c.sceneObject()->name() + "\": " +
+                     (mesh ? "mesh" : "plane") + " colliders are static; the rigidbody above it does not carry it");
         break;
       }
   }

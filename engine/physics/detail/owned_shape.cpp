@@ -151,6 +151,9 @@ OwnedShape MakeShape(const ColliderShape& d, const Vec3& scale, int* counter,
     }
     case ShapeKind::Capsule: return OwnedShape(MakeCapsule(d, scale), nullptr, counter);
     case ShapeKind::Mesh: return MakeMesh(d, scale, counter, std::move(reuse));
+    case ShapeKind::Plane:
+      // In the body's frame, which the centre places: scale does not change an endless plane.
+      return OwnedShape(std::make_unique<btStaticPlaneShape>(btVector3(0.0f, 1.0f, 0.0f), 0.0f), nullptr, counter);
   }
   return {};
 }

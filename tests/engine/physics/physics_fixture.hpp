@@ -27,6 +27,7 @@ using engine::PhysicsWorld;
 using engine::Rigidbody;
 using engine::Scene;
 using engine::SceneObject;
+using engine::PlaneCollider;
 using engine::SphereCollider;
 using engine::Vec3;
 

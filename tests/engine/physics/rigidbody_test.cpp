@@ -69,6 +69,25 @@ TEST_F(RigidbodyTest, DeepOverlapsAreMovedApartWithSplitImpulsesAndPushedApartWi
   }
 }
 
+// A plane holds bodies up at its height however far from its object they fall; like a mesh,
+// it is static even under a rigidbody (which does not take it into its body).
+TEST_F(RigidbodyTest, APlaneHoldsBodiesAnywhereAndIsNeverPartOfARigidbody) {
+  SceneObject* floor = scene->CreateObject("Floor");
+  floor->transform().SetPosition(Vec3(0.0f, -1.0f, 0.0f));
+  floor->AddBehaviour<PlaneCollider>()->SetCenter(Vec3(0.0f, 1.0f, 0.0f));  // the plane y = 0
+  SceneObject* carried = scene->CreateObject("Carrier");
+  carried->AddBehaviour<Rigidbody>();
+  auto* underBody = carried->AddChild("Plane")->AddBehaviour<PlaneCollider>();
+  std::vector<SceneObject*> balls;
+  for (const float x : {0.0f, 40.0f, -900.0f}) balls.push_back(Ball("Ball", Vec3(x, 2.0f, 3.0f), 0.5f));
+  loop.RunFrames(120);
+  EXPECT_EQ(underBody->attachedRigidbody(), nullptr);
+  for (SceneObject* b : balls) {
+    EXPECT_NEAR(b->transform().position().y, 0.5f, 0.03f) << b->transform().position().x;
+    EXPECT_NEAR(Rb(b)->velocity().y, 0.0f, 0.05f);
+  }
+}
+
 struct StepCase {
   float frameTime;
   int frames;
