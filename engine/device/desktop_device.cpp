@@ -146,6 +146,10 @@ void DesktopDevice::Tick(double now) {
 }
 
 void DesktopDevice::Install(FrameLoop& loop) {
+  // SDL's controller support is opened (and a pad looked for) now, as the game starts, rather
+  // than at the first vibration: that loads libraries and scans the devices, milliseconds that
+  // would fall on the frame of the first figure swallowed.
+  Gamepad();
   const Time* clock = &loop.runtime().time();
   loop.AddHook(FrameStage::Input, [this, clock](float) { Tick(static_cast<double>(clock->unscaledTime)); });
 }

@@ -189,6 +189,15 @@ struct VirtualPad {
   }
 };
 
+TEST_F(DeviceTest, InstallingOpensGamepadSupportBeforeAnyVibration) {
+  // Opening SDL's controller support takes milliseconds: it is paid as the game starts, not in
+  // the frame of the first vibration.
+  FrameLoop loop;
+  device.Install(loop);
+  EXPECT_TRUE(device.vibratorCalls().empty());
+  EXPECT_NE(SDL_WasInit(SDL_INIT_GAMECONTROLLER), 0u);
+}
+
 TEST_F(DeviceTest, PulsesRumbleAConnectedGamepadThroughSdl) {
   AndroidJavaObject vibrator = Vibrator();
   {
