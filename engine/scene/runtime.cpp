@@ -118,6 +118,7 @@ void Runtime::UpdateBehaviours() {
 void Runtime::EndOfFrame() {
   scenes_->ApplyPendingLoads();
   FreeDestroyed();
+  scenes_->FreeUnloaded();
 }
 
 void Runtime::QueueDestroyed(SceneObject* o) {
@@ -155,7 +156,7 @@ void Runtime::FreeDestroyed() {
       if (!b) continue;
       destroyedBehaviours_[i] = nullptr;
       b->destroySlot_ = -1;
-      if (b->owner_ && b->owner_->scene()) b->owner_->FreeBehaviour(b);
+      if (b->owner_ && b->owner_->scene() && !b->owner_->scene()->isUnloaded()) b->owner_->FreeBehaviour(b);
     }
     destroyedBehaviours_.clear();
   }

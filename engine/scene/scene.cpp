@@ -45,6 +45,39 @@ SceneObject* Scene::Find(std::string_view path) const {
   return nullptr;
 }
 
+std::size_t Scene::CountObjects() const {
+  std::size_t count = 0;
+  std::vector<const SceneObject*> stack;
+  for (const auto& r : roots_) stack.push_back(r.get());
+  while (!stack.empty()) {
+    const SceneObject* o = stack.back();
+    stack.pop_back();
+    ++count;
+    for (const auto& c : o->children_) stack.push_back(c.get());
+  }
+  return count;
+}
+
+std::size_t Scene::FreeObjects(std::size_t budget) {
+  std::size_t freed = 0;
+  for (; freed < budget && !roots_.empty(); ++freed) {
+    SceneObject* o = roots_.back().get();
+    while (!o->children_.empty()) o = o->children_.back().get();
+    SceneObject* parent = o->parent_;
+    if (!parent) {
+      roots_.pop_back();
+      continue;
+    }
+    auto& tc = parent->transform_.children_;
+    if (!tc.empty() && tc.back() == &o->transform_) tc.pop_back();
+    else tc.erase(std::remove(tc.begin(), tc.end(), &o->transform_), tc.end());
+    o->parent_ = nullptr;
+    o->transform_.parent_ = nullptr;
+    parent->children_.pop_back();
+  }
+  return freed;
+}
+
 void Scene::SetLoaded(bool loaded) {
   loaded_ = loaded;
   // Over the roots of this moment: a behaviour woken here may move its root out of the scene

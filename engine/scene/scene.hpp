@@ -21,6 +21,8 @@ class Scene {
 
   const std::string& name() const { return name_; }
   bool isLoaded() const { return loaded_; }
+  // Unloaded and waiting to be freed: its objects are freed with it, never by Destroy's queue.
+  bool isUnloaded() const { return unloaded_; }
   // The run this scene belongs to (the runtime whose scene manager made it).
   Runtime* runtime() const { return runtime_; }
 
@@ -32,6 +34,8 @@ class Scene {
   std::unique_ptr<SceneObject> Release(SceneObject* root);
 
   const std::vector<std::unique_ptr<SceneObject>>& roots() const { return roots_; }
+  // Every object of the scene, roots and all below them.
+  std::size_t CountObjects() const;
   // A root object by name, or a path "root/child/...". Inactive objects are found too.
   SceneObject* Find(std::string_view path) const;
 
@@ -55,10 +59,15 @@ class Scene {
   friend class SceneManager;
   friend class SceneObject;
   void SetLoaded(bool loaded);
+  // An unloaded scene's teardown: frees up to `budget` objects, each once it has no children
+  // left (the last child of the last root first), so that the work is bounded whatever the size
+  // of one subtree. Returns how many it freed.
+  std::size_t FreeObjects(std::size_t budget);
 
   std::string name_;
   Runtime* runtime_;
   bool loaded_ = false;
+  bool unloaded_ = false;
   std::vector<std::unique_ptr<SceneObject>> roots_;
 };
 

@@ -15,8 +15,10 @@ constexpr const char* kPersistentName = "DontDestroyOnLoad";
 SceneManager::SceneManager(Runtime* runtime) : runtime_(runtime) {}
 
 SceneManager::~SceneManager() {
-  // Scenes go last-loaded first, so objects of later scenes may still see earlier ones.
+  // Scenes go last-loaded first, so objects of later scenes may still see earlier ones; the
+  // unloaded ones were loaded before any of them.
   while (!scenes_.empty()) scenes_.pop_back();
+  while (!unloaded_.empty()) unloaded_.pop_back();
 }
 
 std::int64_t SceneManager::Frame() const { return runtime_ ? runtime_->time().frameCount : 0; }
@@ -67,7 +69,9 @@ void SceneManager::UnloadScene(Scene* scene) {
   if (active_ == scene) active_ = nullptr;
   if (persistent_ == scene) persistent_ = nullptr;
   gone->SetLoaded(false);  // disables everything while the whole scene still exists
-  gone.reset();
+  gone->unloaded_ = true;
+  unloadedObjects_ += gone->CountObjects();
+  unloaded_.push_back(std::move(gone));
   if (!active_) {
     for (auto& s : scenes_)
       if (s.get() != persistent_) active_ = s.get();
@@ -114,6 +118,17 @@ void SceneManager::DontDestroyOnLoad(SceneObject* root) {
   if (root->scene() == &target) return;
   std::unique_ptr<SceneObject> owned = root->scene()->Release(root);
   if (owned) target.Adopt(std::move(owned));
+}
+
+std::size_t SceneManager::FreeUnloaded(std::size_t budget) {
+  std::size_t freed = 0;
+  while (!unloaded_.empty() && freed < budget) {
+    Scene& scene = *unloaded_.front();
+    freed += scene.FreeObjects(budget - freed);
+    if (scene.roots().empty()) unloaded_.erase(unloaded_.begin());
+  }
+  unloadedObjects_ = unloaded_.empty() ? 0 : unloadedObjects_ - std::min(freed, unloadedObjects_);
+  return unloadedObjects_;
 }
 
 void SceneManager::ApplyPendingLoads() {

@@ -2,6 +2,7 @@
 // a scene of its own for objects that survive scene loads.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <map>
 #include <memory>
@@ -49,7 +50,18 @@ class SceneManager {
   Scene* LoadNow(const std::string& name, LoadSceneMode mode = LoadSceneMode::Single);
   // Creates an empty loaded scene (tests, tools).
   Scene* CreateScene(const std::string& name);
+  // Takes the scene out of the loaded ones and disables everything in it at once; its objects
+  // are freed over the following frames (FreeUnloaded), at most a bounded number a frame.
   void UnloadScene(Scene* scene);
+
+  // Objects of unloaded scenes freed per frame: a stage of tens of thousands of objects costs a
+  // few frames a millisecond each, not one frame all of it.
+  static constexpr std::size_t kFreedPerFrame = 1500;
+  // Frame step (after the destroyed objects): frees up to `budget` objects of the unloaded
+  // scenes, the earliest unloaded first; returns how many objects are still to free.
+  std::size_t FreeUnloaded(std::size_t budget = kFreedPerFrame);
+  // Frees every object of the unloaded scenes now.
+  void FreeAllUnloaded() { FreeUnloaded(static_cast<std::size_t>(-1)); }
 
   // The run its scenes belong to (null for a manager of no run).
   Runtime* runtime() const { return runtime_; }
@@ -101,6 +113,8 @@ class SceneManager {
   Runtime* runtime_;
   std::map<std::string, Builder> builders_;
   std::vector<std::unique_ptr<Scene>> scenes_;
+  std::vector<std::unique_ptr<Scene>> unloaded_;  // disabled, out of scenes_, freed a batch a frame
+  std::size_t unloadedObjects_ = 0;               // objects left in them
   std::vector<Pending> pending_;
   Scene* active_ = nullptr;
   Scene* persistent_ = nullptr;

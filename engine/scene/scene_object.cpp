@@ -61,6 +61,10 @@ void SceneObject::SetActive(bool active) {
 void SceneObject::RefreshActive() {
   const bool parentActive = parent_ ? parent_->activeInHierarchy_ : (scene_ && scene_->isLoaded());
   const bool now = activeSelf_ && parentActive && !destroyed_;
+  // Inactive before and after: nothing in the subtree is live or changes (a live behaviour needs
+  // its object active in the hierarchy, and so does every object below an active one), so an
+  // inactive crowd costs nothing when its scene or an ancestor is switched off.
+  if (!now && !activeInHierarchy_) return;
   activeInHierarchy_ = now;
   // Index loops: a callback may add behaviours or children.
   for (std::size_t i = 0; i < behaviours_.size(); ++i) {
@@ -220,6 +224,7 @@ void SceneObject::FreeQueued(std::vector<SceneObject*>& queue) {
     if (!o) continue;
     o->destroySlot_ = -1;
     if (!o->scene_ || !o->destroyed_) continue;  // a detached object belongs to its holder
+    if (o->scene_->unloaded_) continue;          // freed with its unloaded scene, without OnDestroy
     bool freedWithAncestor = false;
     for (const SceneObject* p = o->parent_; p && !freedWithAncestor; p = p->parent_)
       freedWithAncestor = p->destroyed_;

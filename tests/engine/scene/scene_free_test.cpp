@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "engine/scene/frame_loop.hpp"
+#include "engine/scene/scene.hpp"
+#include "engine/scene/scene_manager.hpp"
 #include "engine/scene/scene_object.hpp"
 
 using namespace engine;
@@ -103,6 +105,52 @@ TEST_F(SceneFreeTest, DestroyedThenUnloadedOrDetachedIsNotFreedTwice) {
   loop.Frame(1 / 60.f);
   EXPECT_TRUE(g_log.empty());
   EXPECT_EQ(templ.children().size(), 1u);
+}
+
+// Unloading a scene switches everything in it off at once and takes it out of the loaded
+// scenes; its objects are then freed a bounded number a frame (leaves first, without OnDestroy),
+// so a crowd of thousands under one root costs no frame all of its frees.
+struct Counted : Behaviour<Counted> {
+  static inline int alive = 0;
+  static inline int disabled = 0;
+  Counted() { ++alive; }
+  Counted(const Counted& other) : Behaviour<Counted>(other) { ++alive; }
+  ~Counted() override { --alive; }
+  void OnDisable() override { ++disabled; }
+};
+
+TEST_F(SceneFreeTest, AnUnloadedSceneIsOffAtOnceAndFreedABatchAFrame) {
+  Counted::alive = Counted::disabled = 0;
+  constexpr std::size_t kFigures = 1000;  // of three objects each, under one root
+  SceneObject* crowd = scene->CreateObject("crowd");
+  for (std::size_t i = 0; i < kFigures; ++i) {
+    SceneObject* figure = crowd->AddChild("figure");
+    figure->AddBehaviour<Counted>();
+    figure->AddChild("torso")->AddBehaviour<Counted>();
+    figure->AddChild("head")->AddBehaviour<Counted>()->SetEnabled(false);
+    if (i % 2) figure->SetActive(false);
+  }
+  const int made = Counted::alive;
+  ASSERT_EQ(made, static_cast<int>(3 * kFigures));
+  const int enabled = static_cast<int>(kFigures);  // the torso and the body of every other figure
+  Counted::disabled = 0;
+  SceneObject::Destroy(crowd->children()[0].get());  // queued, then freed with the scene
+  loop.scenes().UnloadScene(scene);
+  EXPECT_EQ(loop.scenes().GetSceneByName("S"), nullptr) << "out of the loaded scenes at once";
+  EXPECT_EQ(Counted::disabled, enabled) << "every live behaviour switched off at once";
+  EXPECT_EQ(Counted::alive, made) << "nothing freed before the end of the frame";
+  std::vector<int> freedPerFrame;
+  for (int frame = 0; frame < 10 && Counted::alive > 0; ++frame) {
+    const int before = Counted::alive;
+    loop.Frame(1 / 60.f);
+    freedPerFrame.push_back(before - Counted::alive);
+  }
+  EXPECT_EQ(Counted::alive, 0) << "everything freed in the end";
+  ASSERT_GE(freedPerFrame.size(), 2u) << "over several frames";
+  for (int freed : freedPerFrame) EXPECT_LE(freed, static_cast<int>(SceneManager::kFreedPerFrame));
+  EXPECT_EQ(loop.scenes().FreeUnloaded(), 0u);
+  EXPECT_TRUE(g_log.empty()) << "no OnDestroy";
+  EXPECT_EQ(Counted::disabled, enabled) << "switched off once";
 }
 
 // A subtree taken out with DetachChild belongs to whoever holds it, like a template: it leaves
