@@ -3,9 +3,11 @@
 // the enemies, release the collected army through the attack buttons, and decide the stage.
 #pragma once
 
+#include <cstddef>
 #include <map>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "engine/core/math.hpp"
 #include "game/frame/game_system.hpp"
@@ -26,6 +28,10 @@ class GameRuleSystem : public Mallow::AGameSystem, public Mallow::IUpdateSystem 
   static constexpr float spawnYPosRadius = 2.0f;    // half-depth (z) of the enemy and landing spread
   static constexpr float spawnXPosRadius = 4.0f;    // half-width (x) of that spread
   static constexpr float spawnEffectPeriod = 0.7f;  // the whole army leaves in this time at the fastest
+  // Enemies placed per frame at the phase change: a level's first this many at once, any more a
+  // batch a frame behind the fade-in (GameFunction::PlaceWaitingEntities), so that hundreds of
+  // them, drawn into one small area, do not all enter the physics world in one step.
+  static constexpr std::size_t enemiesPerFrame = 25;
 
   void SetupEvents() override;
   void OnUpdate(float deltaTime) override;
@@ -46,6 +52,9 @@ class GameRuleSystem : public Mallow::AGameSystem, public Mallow::IUpdateSystem 
   // Attack phase (game_rule_system_attack.cpp).
   void OnStartEnding();
   void SetupEnemyCharacter();
+  // Places up to enemiesPerFrame of the enemies drawn by SetupEnemyCharacter, in their order;
+  // returns how many are still to place.
+  std::size_t PlaceEnemies();
   void SetupCharacterDictionary();
   // Asks the pool for one flight and one fighter per figure of the army.
   void ReserveArmy();
@@ -74,4 +83,10 @@ class GameRuleSystem : public Mallow::AGameSystem, public Mallow::IUpdateSystem 
   bool isPushingAttackButton = false;
   AttackButton* pushingAttackButton = nullptr;
   std::set<std::string> missingTemplates_;  // effect templates already reported missing
+  struct WaitingEnemy {
+    Mallow::CharacterType type;
+    engine::Vec3 position;
+  };
+  std::vector<WaitingEnemy> waitingEnemies_;  // drawn at the phase change; [placedEnemies_, end) not placed
+  std::size_t placedEnemies_ = 0;
 };

@@ -35,11 +35,23 @@ void GameRuleSystem::OnStartEnding() {
 void GameRuleSystem::SetupEnemyCharacter() {
   if (!gameStat->currentLevel) return;
   const engine::Vec3 h = HolePosition();
+  // Every place is drawn now, in the level's order; the enemies are placed a batch a frame.
+  waitingEnemies_.clear();
+  placedEnemies_ = 0;
   for (Mallow::CharacterType type : gameStat->currentLevel->enemyTypes) {
     const float r1 = engine::random::Range(-spawnXPosRadius, spawnXPosRadius);
     const float r2 = engine::random::Range(-spawnYPosRadius, spawnYPosRadius);
-    gameEvent->onSpawnCharacter(type, engine::Vec3(h.x + r1, 0.0f, h.z + 50.0f + r2), false);
+    waitingEnemies_.push_back({type, engine::Vec3(h.x + r1, 0.0f, h.z + 50.0f + r2)});
   }
+  PlaceEnemies();
+}
+
+std::size_t GameRuleSystem::PlaceEnemies() {
+  for (std::size_t n = 0; n < enemiesPerFrame && placedEnemies_ < waitingEnemies_.size(); ++n) {
+    const WaitingEnemy& e = waitingEnemies_[placedEnemies_++];
+    gameEvent->onSpawnCharacter(e.type, e.position, false);
+  }
+  return waitingEnemies_.size() - placedEnemies_;
 }
 
 void GameRuleSystem::SetupCharacterDictionary() {

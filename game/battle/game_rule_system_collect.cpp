@@ -24,6 +24,7 @@ void GameRuleSystem::SetupEvents() {
   Subscribe(gameEvent->onSpawnLevelUpEffect, [this](UpgradeType type) { OnSpawnLevelUpEffect(type); });
   gameEvent->onCharacterReachedHole +=
       [this](CharacterComponent* character) { OnCharacterReachedHole(character); };
+  gameFunction->onPlaceWaiting = [this] { return PlaceEnemies(); };
 }
 
 void GameRuleSystem::OnUpdate(float deltaTime) {

@@ -26,6 +26,7 @@ class GameFunction {
   using MakeReserved = std::function<std::size_t(std::size_t budget)>;
   using HoldRemovals = std::function<void(bool hold)>;
   using HideRemoved = std::function<std::size_t(std::size_t budget)>;
+  using PlaceWaiting = std::function<std::size_t()>;
 
   // Installs the two spawn defaults; the reserve hooks start empty (nothing is kept ahead).
   GameFunction();
@@ -43,6 +44,10 @@ class GameFunction {
   HoldRemovals onHoldRemovals;
   // Hides up to `budget` of the held removals, oldest first; returns how many are still shown.
   HideRemoved onHideRemoved;
+  // Places the next batch of the figures the rules decided on but have not placed yet (the
+  // enemies of a crowded level, placed over the phase change's fade-in); returns how many are
+  // still waiting. The rules install it.
+  PlaceWaiting onPlaceWaiting;
 
   // Asks for a reserve through the hook, when one is installed.
   void Reserve(const EntityComponent* prefab, std::size_t count) const {
@@ -55,6 +60,7 @@ class GameFunction {
     if (onHoldRemovals) onHoldRemovals(hold);
   }
   std::size_t HideRemovedEntities(std::size_t budget) const { return onHideRemoved ? onHideRemoved(budget) : 0; }
+  std::size_t PlaceWaitingEntities() const { return onPlaceWaiting ? onPlaceWaiting() : 0; }
 
   // A copy of the template at the root of the active scene, made an entity (ToEntity on the
   // copy's counterpart of `prefab`). Null when there is no active scene to hold the copy.

@@ -193,7 +193,12 @@ engine::Routine GameMain::LoadPhase(std::string phaseSceneName) {
   SetupAttackPhase();
   StartEnding();
   StartRoutine(MakeReserve());
+  StartRoutine(PlaceWaiting());
   co_await FadeIn();
+  // The rules' figures still waiting (a fade-in shorter than planned) are placed before the
+  // fight begins.
+  while (masterSystem->gameFunction()->PlaceWaitingEntities() > 0) {
+  }
   FinishedPhaseLoading();
 }
 
@@ -278,6 +283,13 @@ engine::Routine GameMain::HideRemoved() {
     fadeLeft -= dt;
     if (left > 0) co_await engine::NextFrame{};
   }
+}
+
+engine::Routine GameMain::PlaceWaiting() {
+  // The phase change placed the first batch; the rest follow a batch a frame.
+  do {
+    co_await engine::NextFrame{};
+  } while (masterSystem->gameFunction()->PlaceWaitingEntities() > 0);
 }
 
 engine::Routine GameMain::FadeOut() {

@@ -81,6 +81,9 @@ class GameMain : public engine::Behaviour<GameMain> {
   // Hides the figures the collect end removed over the fade-out's frames (at least
   // `figuresHiddenPerFrame` a frame).
   engine::Routine HideRemoved();
+  // Places what the rules still have to place after the phase change (a crowded level's
+  // enemies), a batch a frame behind the fade-in.
+  engine::Routine PlaceWaiting();
 
  protected:
   // A click on an end panel's button: starts another reload routine every time.

@@ -1,6 +1,7 @@
 // GameMain over the content's scenes and the real systems: the boot's frame accounting, the
 // transfer to the attack phase, the stage end and the reload.
 #include <algorithm>
+#include <map>
 #include <set>
 
 #include "content/game/stage_build.hpp"
@@ -14,10 +15,12 @@
 #include "engine/ui/graphic.hpp"  // before button.hpp, whose OnCloned needs it
 #include "engine/ui/button.hpp"
 #include "engine/ui/canvas_group.hpp"
+#include "game/battle/character_component.hpp"
 #include "game/collect/fall_item_components.hpp"
 #include "game/collect/fall_item_movement_system.hpp"
 #include "game/collect/fall_item_system.hpp"
 #include "game/ecs/entity_component.hpp"
+#include "game/ecs/entity_manager.hpp"
 #include "game/fade/fade_layer.hpp"
 #include "game/frame/level.hpp"
 #include "game/frame/panels.hpp"
@@ -242,6 +245,42 @@ TEST_F(GameMainTest, TheFieldLeavesPlayAtTheTransferAndIsHiddenOverTheFadeOut) {
     EXPECT_EQ(shown(), 0);
     EXPECT_EQ(recorder.Count("onRemovedEntity") - removedBefore, 6) << "removed once each";
   }
+}
+
+// A level of more enemies than the rules place in one frame: the first batch is placed at the
+// phase change and the rest a batch a frame behind the fade-in, in the level's order; every one
+// stands on the field before the fight begins.
+TEST_F(GameMainTest, ACrowdOfEnemiesIsPlacedABatchAFrameBehindTheFadeIn) {
+  auto crowded = std::make_shared<content::game::GameData>(*ShortStageData());
+  crowded->levels[0].enemyTypes.assign(60, Mallow::CharacterType::Mini);
+  crowded->levels[0].enemyTypes.back() = Mallow::CharacterType::Big;
+  content::game::SetGameData(loop.runtime(), crowded);
+  GameMain* main = Boot();
+  ASSERT_NE(main, nullptr);
+  main->masterSystem->gameEvent()->onTransferPhase();
+  ASSERT_TRUE(RunUntil([main] { return main->gameStat.currentPhase == GamePhase::Attack; }));
+  std::map<std::int64_t, int> placedIn;  // frame: enemies placed
+  Mallow::CharacterType last = Mallow::CharacterType::Mini;
+  for (const Raise& r : recorder.raises)
+    if (r.name == "onSpawnCharacter") {
+      ++placedIn[r.frame];
+      last = r.firstArg == "Big" ? Mallow::CharacterType::Big : Mallow::CharacterType::Mini;
+    }
+  EXPECT_EQ(last, Mallow::CharacterType::Big) << "in the level's order";
+  const std::vector<std::pair<const std::int64_t, int>> batches(placedIn.begin(), placedIn.end());
+  ASSERT_EQ(batches.size(), 3u);
+  EXPECT_EQ(batches[0].first, recorder.FirstFrame("onStartEnding")) << "the first batch at the phase change";
+  for (std::size_t i = 0; i < batches.size(); ++i) {
+    EXPECT_EQ(batches[i].second, i < 2 ? 25 : 10);
+    if (i > 0) {
+      EXPECT_EQ(batches[i].first, batches[i - 1].first + 1);
+    }
+  }
+  int standing = 0;
+  main->masterSystem->entityManager()->Foreach<CharacterComponentGroup>([&](CharacterComponentGroup& g) {
+    if (!g.data1->isPlayer) ++standing;
+  });
+  EXPECT_EQ(standing, 60) << "all on the field when the fight begins";
 }
 
 TEST_F(GameMainTest, StageEndPaysSavesAndShowsThePanel) {
