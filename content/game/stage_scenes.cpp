@@ -33,28 +33,44 @@ class StartupLoader : public engine::Behaviour<StartupLoader> {
   void Start() override { runtime()->scenes().LoadScene(kGameScene); }
 };
 
-// While the arena is in play, fighters that overlap are pushed apart by their contacts rather
-// than by split impulses. Fighters land from their flights into one another; moved apart by
-// position alone, the army then packs into a block in which a fighter touches two or three
-// others, and the step pays for about twice the pairs and contacts of an army that spreads as
-// it walks. The collect phase keeps split impulses (a figure squeezed into the ground's edge
-// must not be thrown out), so the world's setting is given back when the arena goes.
+// While the arena is in play the world is set for a crowd that walks into itself, and gets its
+// own settings back when the arena goes (the collect phase keeps them: without split impulses a
+// figure squeezed into the ground's edge is thrown out, and a collect stage plays differently).
+// - No split impulses: fighters land from their flights into one another; moved apart by
+//   position alone, the army packs into a block in which a fighter touches two or three others,
+//   and the step pays for about twice the pairs and contacts of an army that spreads as it walks.
+// - Six solver passes instead of ten (each costs about 2% of an attack frame): fighters set
+//   their own speed every frame, so the solver only has to keep them from walking through one
+//   another within the step.
+// - New pairs searched once per step over the whole crowd: every fighter moves every step.
 class ArenaPhysics : public engine::Behaviour<ArenaPhysics> {
  public:
+  static constexpr int kSolverIterations = 6;
+
   void OnEnable() override {
     world_ = runtime() ? runtime()->GetService<engine::PhysicsWorld>() : nullptr;
     if (!world_) return;
-    before_ = world_->splitImpulse();
+    split_ = world_->splitImpulse();
+    iterations_ = world_->solverIterations();
+    deferred_ = world_->deferredPairSearch();
     world_->SetSplitImpulse(false);
+    world_->SetSolverIterations(kSolverIterations);
+    world_->SetDeferredPairSearch(true);
   }
   void OnDisable() override {
-    if (world_ && runtime() && runtime()->GetService<engine::PhysicsWorld>() == world_) world_->SetSplitImpulse(before_);
+    if (world_ && runtime() && runtime()->GetService<engine::PhysicsWorld>() == world_) {
+      world_->SetSplitImpulse(split_);
+      world_->SetSolverIterations(iterations_);
+      world_->SetDeferredPairSearch(deferred_);
+    }
     world_ = nullptr;
   }
 
  private:
   engine::PhysicsWorld* world_ = nullptr;
-  bool before_ = true;
+  bool split_ = true;
+  int iterations_ = 10;
+  bool deferred_ = false;
 };
 
 // The arena of the attack phase; the collect ground's collider is switched off then. Its near

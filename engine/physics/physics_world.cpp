@@ -105,6 +105,20 @@ bool PhysicsWorld::splitImpulse() const { return impl_->world->getSolverInfo().m
 
 void PhysicsWorld::SetSplitImpulse(bool on) { impl_->world->getSolverInfo().m_splitImpulse = on ? 1 : 0; }
 
+bool PhysicsWorld::deferredPairSearch() const { return impl_->broadphase->m_deferedcollide; }
+
+void PhysicsWorld::SetDeferredPairSearch(bool deferred) { impl_->broadphase->m_deferedcollide = deferred; }
+
+int PhysicsWorld::solverIterations() const { return impl_->world->getSolverInfo().m_numIterations; }
+
+void PhysicsWorld::SetSolverIterations(int iterations) {
+  if (iterations < 1) {
+    log::Error("PhysicsWorld: the solver needs at least one iteration per step");
+    return;
+  }
+  impl_->world->getSolverInfo().m_numIterations = iterations;
+}
+
 void PhysicsWorld::IgnoreLayerCollision(int a, int b, bool ignore) {
   if (a < 0 || a >= kLayerCount || b < 0 || b >= kLayerCount) {
     log::Error("PhysicsWorld: layers are 0..31");

@@ -94,6 +94,16 @@ class PhysicsWorld {
   // into one another spread out instead of packing together.
   bool splitImpulse() const;
   void SetSplitImpulse(bool on);
+  // The contact solver's passes per step (10 at first): fewer cost less per contact, and leave
+  // a pile of bodies pressing on one another a little softer.
+  int solverIterations() const;
+  void SetSolverIterations(int iterations);  // >= 1
+  // Whether a moved body's new pairs are found in one pass over all bodies at the step (the
+  // cheaper way when most bodies move every step, a crowd walking) instead of one search for
+  // each body as it moves (the default: cheaper when a few move among many at rest). The same
+  // pairs are found either way, in another order.
+  bool deferredPairSearch() const;
+  void SetDeferredPairSearch(bool deferred);
   // Whether casts report trigger colliders when they do not say otherwise.
   bool queriesHitTriggers = true;
 

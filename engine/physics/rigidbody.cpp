@@ -49,6 +49,11 @@ void Rigidbody::ApplySettings() {
   }
   rb->setDamping(Damping(drag_), Damping(angularDrag_));
   rb->setAngularFactor(btVector3(freeze_[0] ? 0.0f : 1.0f, freeze_[1] ? 0.0f : 1.0f, freeze_[2] ? 0.0f : 1.0f));
+  // Locked about every axis the body never spins (its spin is kept at zero), and Bullet's
+  // gyroscopic term, a Newton step per body and step, would only ever add zero to it.
+  const bool locked = freeze_[0] && freeze_[1] && freeze_[2];
+  rb->setFlags(locked ? rb->getFlags() & ~BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY
+                      : rb->getFlags() | BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY);
   if (useGravity_ && !isKinematic_) {
     rb->setFlags(rb->getFlags() & ~BT_DISABLE_WORLD_GRAVITY);
     rb->setGravity(ToBt(link_.world->gravity()));

@@ -492,22 +492,31 @@ TEST_F(GameSceneTest, CollectLabelsAreGoneWhenTheAttackSceneStarts) {
   EXPECT_EQ(shownLabels(), 0);
 }
 
-// The arena pushes overlapping fighters apart by their contacts while it is loaded, and the
-// collect phase of the next stage gets the world's split impulses back.
-TEST_F(GameSceneTest, TheArenaTurnsSplitImpulsesOffWhileItIsLoaded) {
+// While the arena is loaded the world is set for a walking crowd (no split impulses, fewer
+// solver passes, one pair search per step), and the collect phase of the next stage gets the
+// world's own settings back.
+TEST_F(GameSceneTest, TheArenaSetsTheWorldForAWalkingCrowdWhileItIsLoaded) {
   ASSERT_NE(Boot(), nullptr);
   engine::PhysicsWorld* world = loop_.runtime().GetService<engine::PhysicsWorld>();
   ASSERT_NE(world, nullptr);
-  EXPECT_TRUE(world->splitImpulse()) << "collect";
+  const int iterations = world->solverIterations();
+  const auto expectCollect = [&](const char* when) {
+    EXPECT_TRUE(world->splitImpulse()) << when;
+    EXPECT_EQ(world->solverIterations(), iterations) << when;
+    EXPECT_FALSE(world->deferredPairSearch()) << when;
+  };
+  expectCollect("collect");
   engine::Scene* arena = loop_.scenes().LoadNow(kAttackScene, engine::LoadSceneMode::Additive);
   ASSERT_NE(arena, nullptr);
   Frame();
-  EXPECT_FALSE(world->splitImpulse()) << "attack";
+  EXPECT_FALSE(world->splitImpulse());
+  EXPECT_LT(world->solverIterations(), iterations);
+  EXPECT_TRUE(world->deferredPairSearch());
   loop_.scenes().UnloadScene(arena);
   Frame();
-  EXPECT_TRUE(world->splitImpulse()) << "the arena is gone";
+  expectCollect("the arena is gone");
   ASSERT_NE(Boot(), nullptr);
-  EXPECT_TRUE(world->splitImpulse()) << "the next stage";
+  expectCollect("the next stage");
 }
 
 // In the attack phase the figures waiting to be sent stand in a row by the hole, one icon per

@@ -254,6 +254,63 @@ TEST_F(RigidbodyTest, RejectsAMassThatIsNotPositive) {
   EXPECT_EQ(rb->mass(), 1.0f);
 }
 
+TEST_F(RigidbodyTest, TheSolverKeepsAtLeastOnePass) {
+  std::vector<std::string> errors;
+  log::SetSink([&](log::Level l, std::string_view m) {
+    if (l == log::Level::Error) errors.emplace_back(m);
+  });
+  const int first = world.solverIterations();
+  world.SetSolverIterations(0);
+  world.SetSolverIterations(-3);
+  log::ResetSink();
+  EXPECT_EQ(errors.size(), 2u);
+  EXPECT_EQ(world.solverIterations(), first);
+  world.SetSolverIterations(4);
+  EXPECT_EQ(world.solverIterations(), 4);
+}
+
+// Balls rolling into one another on the ground meet at the same steps whether new pairs are
+// searched as each body moves or once per step over all of them.
+TEST_F(RigidbodyTest, ContactsBeginAtTheSameStepsWithEitherPairSearch) {
+  std::vector<std::vector<std::string>> runs;
+  for (const bool deferred : {false, true}) {
+    world.SetDeferredPairSearch(deferred);
+    EXPECT_EQ(world.deferredPairSearch(), deferred);
+    Scene* own = loop.scenes().CreateScene(deferred ? "Deferred" : "AsTheyMove");
+    std::vector<std::string> log;
+    struct Recorder : Behaviour<Recorder> {
+      std::vector<std::string>* log = nullptr;
+      FrameLoop* loop = nullptr;
+      void OnCollisionEnter(const Collision& c) override {
+        log->push_back(sceneObject()->name() + "-" + c.sceneObject->name() + "@" + std::to_string(loop->runtime().time().frameCount));
+      }
+    };
+    SceneObject* ground = own->CreateObject("Ground");
+    ground->transform().SetPosition(Vec3(0, -0.5f, 0));
+    ground->AddBehaviour<BoxCollider>()->SetSize(Vec3(40, 1, 40));
+    for (int i = 0; i < 4; ++i) {
+      SceneObject* b = own->CreateObject("Ball" + std::to_string(i));
+      b->transform().SetPosition(Vec3(-3.0f + 2.0f * float(i), 0.5f + 0.3f * float(i), 0.0f));
+      b->AddBehaviour<Rigidbody>()->SetVelocity(Vec3(i % 2 ? -2.0f : 2.0f, 0.0f, 0.0f));
+      b->AddBehaviour<SphereCollider>()->SetRadius(0.5f);
+      auto* r = b->AddBehaviour<Recorder>();
+      r->log = &log;
+      r->loop = &loop;
+    }
+    const std::int64_t start = loop.runtime().time().frameCount;
+    loop.RunFrames(90);
+    for (std::string& e : log) {
+      const auto at = e.rfind('@');
+      e = e.substr(0, at + 1) + std::to_string(std::stoll(e.substr(at + 1)) - start);
+    }
+    runs.push_back(log);
+    loop.scenes().UnloadScene(own);
+    loop.Frame(1.0f / 60.0f);
+  }
+  EXPECT_GE(runs[0].size(), 6u) << "each ball lands and meets a neighbour";
+  EXPECT_EQ(runs[0], runs[1]);
+}
+
 TEST_F(RigidbodyTest, IgnoredLayersPassThroughEachOther) {
   SceneObject* ground = Ground();
   ground->layer = 9;
