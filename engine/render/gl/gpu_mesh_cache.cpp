@@ -71,12 +71,18 @@ void GpuMeshCache::Upload(const Mesh& mesh, GpuMesh& gpu) {
   }
   // Triangles that point past the vertices are dropped rather than handed to the GPU.
   indexScratch_.clear();
+  bool flat = true;
+  auto shading = [&](std::uint32_t v) { return vertexScratch_.data() + std::size_t(v) * kStride + 12; };
+  constexpr std::size_t kShadingBytes = kStride - 12;  // normal and colour, as the GPU gets them
   for (std::size_t t = 0; t + 2 < mesh.triangles.size(); t += 3) {
     const std::uint32_t a = mesh.triangles[t], b = mesh.triangles[t + 1], c = mesh.triangles[t + 2];
     if (a >= n || b >= n || c >= n) continue;
     indexScratch_.insert(indexScratch_.end(), {a, b, c});
+    flat = flat && std::memcmp(shading(a), shading(b), kShadingBytes) == 0 &&
+           std::memcmp(shading(a), shading(c), kShadingBytes) == 0;
   }
   gpu.indexCount = static_cast<GLsizei>(indexScratch_.size());
+  gpu.flat = flat;
 
   glBindVertexArray(gpu.vao);
   glBindBuffer(GL_ARRAY_BUFFER, gpu.vbo);

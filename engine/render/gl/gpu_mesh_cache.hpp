@@ -25,6 +25,9 @@ constexpr GLuint kTint = 9;        // per instance: the colour
 struct GpuMesh {
   GLuint vao = 0, vbo = 0, ebo = 0;
   GLsizei indexCount = 0;
+  // Every triangle's three corners carry the same normal and colour: the surface is lit the
+  // same all over each triangle, so it can be lit once per vertex and drawn flat.
+  bool flat = false;
   std::size_t vertexCapacity = 0, indexCapacity = 0;  // bytes of the buffers' storage
   std::uint64_t version = 0;
   std::int64_t lastUsedFrame = 0;

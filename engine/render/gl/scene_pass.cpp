@@ -17,7 +17,8 @@ namespace engine {
 
 namespace {
 
-const char* kVertex = R"(#version 300 es
+// The vertex inputs: the mesh's own, then the instance's (see WriteInstance).
+const char* kVertexInputs = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec4 aColor;
@@ -29,38 +30,65 @@ layout(location = 7) in vec3 aNormal1;
 layout(location = 8) in vec3 aNormal2;
 layout(location = 9) in vec4 aTint;
 uniform mat4 uViewProj;
-out vec3 vNormal;
-out vec4 vColor;
-void main() {
-  // The model matrix is affine: its three rows place the vertex. The normal matrix comes with
-  // the instance, made once per renderer on the CPU rather than once per vertex here.
+// The model matrix is affine: its three rows place the vertex. The normal matrix comes with the
+// instance, made once per renderer on the CPU rather than once per vertex here.
+vec4 ClipPosition() {
   vec4 p = vec4(aPosition, 1.0);
-  vec3 world = vec3(dot(aModelRow0, p), dot(aModelRow1, p), dot(aModelRow2, p));
-  vNormal = mat3(aNormal0, aNormal1, aNormal2) * aNormal;
-  vColor = aColor * aTint;
-  gl_Position = uViewProj * vec4(world, 1.0);
+  return uViewProj * vec4(dot(aModelRow0, p), dot(aModelRow1, p), dot(aModelRow2, p), 1.0);
 }
+vec3 WorldNormal() { return mat3(aNormal0, aNormal1, aNormal2) * aNormal; }
 )";
 
-const char* kFragment = R"(#version 300 es
-precision highp float;
-in vec3 vNormal;
-in vec4 vColor;
+const char* kLighting = R"(
 uniform vec3 uLightDir;    // the way the light travels
 uniform vec3 uLightColor;  // colour times intensity; zero without a light
 uniform vec3 uSky;
 uniform vec3 uGround;
 uniform float uUnlit;
-out vec4 fragColor;
-void main() {
-  vec3 n = normalize(vNormal);
+vec4 Shade(vec3 normal, vec4 color) {
+  vec3 n = normalize(normal);
   // Half-Lambert, squared: soft falloff, and the side facing away still shows its shape.
   float wrap = dot(n, -uLightDir) * 0.5 + 0.5;
   vec3 ambient = mix(uGround, uSky, n.y * 0.5 + 0.5);
-  vec3 lit = vColor.rgb * (ambient + uLightColor * (wrap * wrap));
-  fragColor = vec4(mix(lit, vColor.rgb, uUnlit), vColor.a);
+  vec3 lit = color.rgb * (ambient + uLightColor * (wrap * wrap));
+  return vec4(mix(lit, color.rgb, uUnlit), color.a);
 }
 )";
+
+// Smooth: normal and colour interpolated, lit per fragment.
+const char* kSmoothVertex = R"(
+out vec3 vNormal;
+out vec4 vColor;
+void main() {
+  vNormal = WorldNormal();
+  vColor = aColor * aTint;
+  gl_Position = ClipPosition();
+}
+)";
+const char* kSmoothFragment = R"(
+in vec3 vNormal;
+in vec4 vColor;
+out vec4 fragColor;
+void main() { fragColor = Shade(vNormal, vColor); }
+)";
+
+// Flat: every corner of a triangle has the same normal and colour, so the colour lit at a
+// vertex is the colour of the whole triangle. Lighting it per vertex and passing it on without
+// interpolation leaves a software rasteriser (and a phone's GPU) one store per fragment.
+const char* kFlatVertex = R"(
+flat out vec4 vColor;
+void main() {
+  vColor = Shade(WorldNormal(), aColor * aTint);
+  gl_Position = ClipPosition();
+}
+)";
+const char* kFlatFragment = R"(
+flat in vec4 vColor;
+out vec4 fragColor;
+void main() { fragColor = vColor; }
+)";
+
+constexpr const char* kVersion = "#version 300 es\nprecision highp float;\n";
 
 // Per instance: the model matrix's top three rows (12 floats), the normal matrix's columns (9),
 // the tint (4).
@@ -99,15 +127,24 @@ ScenePass::~ScenePass() {
   if (instanceBuffer_) glDeleteBuffers(1, &instanceBuffer_);
 }
 
+bool ScenePass::BuildProgram(Program& p, const char* name, const std::string& vertex, const std::string& fragment,
+                             std::string* error) {
+  p.shader = ShaderProgram::Build(name, vertex.c_str(), fragment.c_str(), error);
+  if (!p.shader) return false;
+  p.uViewProj = p.shader->Uniform("uViewProj");
+  p.uLightDir = p.shader->Uniform("uLightDir");
+  p.uLightColor = p.shader->Uniform("uLightColor");
+  p.uSky = p.shader->Uniform("uSky");
+  p.uGround = p.shader->Uniform("uGround");
+  p.uUnlit = p.shader->Uniform("uUnlit");
+  return true;
+}
+
 bool ScenePass::Init(std::string* error) {
-  program_ = ShaderProgram::Build("lit", kVertex, kFragment, error);
-  if (!program_) return false;
-  uViewProj_ = program_->Uniform("uViewProj");
-  uLightDir_ = program_->Uniform("uLightDir");
-  uLightColor_ = program_->Uniform("uLightColor");
-  uSky_ = program_->Uniform("uSky");
-  uGround_ = program_->Uniform("uGround");
-  uUnlit_ = program_->Uniform("uUnlit");
+  const std::string vertex = std::string(kVersion) + kVertexInputs;
+  if (!BuildProgram(smooth_, "lit", vertex + kSmoothVertex, std::string(kVersion) + kLighting + kSmoothFragment, error) ||
+      !BuildProgram(flat_, "lit flat", vertex + kLighting + kFlatVertex, std::string(kVersion) + kFlatFragment, error))
+    return false;
   glGenBuffers(1, &instanceBuffer_);
   return true;
 }
@@ -150,7 +187,27 @@ void ScenePass::Collect(Runtime& runtime, const Camera& camera, const Mat4& view
   });
 }
 
-void ScenePass::UseMaterial(const Material& m) { glUniform1f(uUnlit_, m.shader == "Unlit" ? 1.0f : 0.0f); }
+void ScenePass::UseProgram(const Program& p, const Material& m) {
+  if (&p != program_) {
+    program_ = &p;
+    material_ = nullptr;
+    glUseProgram(p.shader->id());
+  }
+  if (&m != material_) {
+    material_ = &m;
+    glUniform1f(p.uUnlit, m.shader == "Unlit" ? 1.0f : 0.0f);
+  }
+}
+
+void ScenePass::SetFrameUniforms(const Program& p, const Mat4& viewProj, const Vec3& lightDir, const Vec3& lightColor,
+                                 const RenderSettings& ambient) {
+  glUseProgram(p.shader->id());
+  glUniformMatrix4fv(p.uViewProj, 1, GL_FALSE, &viewProj[0][0]);
+  glUniform3f(p.uLightDir, lightDir.x, lightDir.y, lightDir.z);
+  glUniform3f(p.uLightColor, lightColor.r, lightColor.g, lightColor.b);
+  glUniform3f(p.uSky, ambient.ambientSkyColor.r, ambient.ambientSkyColor.g, ambient.ambientSkyColor.b);
+  glUniform3f(p.uGround, ambient.ambientGroundColor.r, ambient.ambientGroundColor.g, ambient.ambientGroundColor.b);
+}
 
 void ScenePass::UseFaces(bool cull, bool mirrored) {
   if (cull != culling_) {
@@ -169,7 +226,6 @@ void ScenePass::UseFaces(bool cull, bool mirrored) {
 
 void ScenePass::DrawList(const std::vector<Item>& list, std::size_t firstInstance, std::int64_t frame,
                          RenderStats& stats) {
-  const Material* current = nullptr;
   for (std::size_t i = 0; i < list.size();) {
     std::size_t j = i + 1;
     // Runs of one mesh and material draw as one; transparent items keep their back-to-front
@@ -179,11 +235,8 @@ void ScenePass::DrawList(const std::vector<Item>& list, std::size_t firstInstanc
       ++j;
     const GpuMesh* gpu = meshes_.Get(*list[i].mesh, frame);
     if (gpu) {
-      if (list[i].material != current) {
-        current = list[i].material;
-        UseMaterial(*current);
-      }
-      UseFaces(current->cullBackFaces, list[i].mirrored);
+      UseProgram(gpu->flat ? flat_ : smooth_, *list[i].material);
+      UseFaces(list[i].material->cullBackFaces, list[i].mirrored);
       glBindVertexArray(gpu->vao);
       glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
       const GLsizei stride = kFloatsPerInstance * sizeof(float);
@@ -234,17 +287,12 @@ void ScenePass::Draw(Runtime& runtime, const Camera& camera, int widthPx, int he
   Collect(runtime, camera, viewProj, view);
   if (opaque_.empty() && transparent_.empty()) return;
 
-  glUseProgram(program_->id());
-  glUniformMatrix4fv(uViewProj_, 1, GL_FALSE, &viewProj[0][0]);
   const Light* light = Light::main(runtime);
   const Vec3 dir = light ? light->direction() : Vec3(0, -1, 0);
   const Vec3 lightColor = light ? Vec3(light->color) * light->intensity : Vec3(0.0f);
-  glUniform3f(uLightDir_, dir.x, dir.y, dir.z);
-  glUniform3f(uLightColor_, lightColor.r, lightColor.g, lightColor.b);
-  const RenderSettings& ambient = RenderSettings::Of(runtime);
-  glUniform3f(uSky_, ambient.ambientSkyColor.r, ambient.ambientSkyColor.g, ambient.ambientSkyColor.b);
-  glUniform3f(uGround_, ambient.ambientGroundColor.r, ambient.ambientGroundColor.g,
-              ambient.ambientGroundColor.b);
+  for (const Program* p : {&smooth_, &flat_}) SetFrameUniforms(*p, viewProj, dir, lightColor, RenderSettings::Of(runtime));
+  program_ = &flat_;
+  material_ = nullptr;
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
   // Both faces unless a material asks otherwise: meshes come from several builders and are lit

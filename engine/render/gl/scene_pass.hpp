@@ -20,6 +20,7 @@ class Runtime;
 class Material;
 class Mesh;
 struct RenderStats;
+struct RenderSettings;
 
 class ScenePass {
  public:
@@ -42,11 +43,22 @@ class ScenePass {
   };
   void Collect(Runtime& runtime, const Camera& camera, const Mat4& viewProj, const Mat4& view);
   void DrawList(const std::vector<Item>& list, std::size_t firstInstance, std::int64_t frame, RenderStats& stats);
-  void UseMaterial(const Material& m);
+  // The lit shader in two forms: per fragment for meshes whose corners differ in normal or
+  // colour, per vertex for flat ones (GpuMesh::flat). Both draw the same picture.
+  struct Program {
+    std::unique_ptr<ShaderProgram> shader;
+    GLint uViewProj = -1, uLightDir = -1, uLightColor = -1, uSky = -1, uGround = -1, uUnlit = -1;
+  };
+  static bool BuildProgram(Program& p, const char* name, const std::string& vertex, const std::string& fragment,
+                           std::string* error);
+  static void SetFrameUniforms(const Program& p, const Mat4& viewProj, const Vec3& lightDir, const Vec3& lightColor,
+                               const RenderSettings& ambient);
+  void UseProgram(const Program& p, const Material& m);
   void UseFaces(bool cull, bool mirrored);
 
-  std::unique_ptr<ShaderProgram> program_;
-  GLint uViewProj_ = -1, uLightDir_ = -1, uLightColor_ = -1, uSky_ = -1, uGround_ = -1, uUnlit_ = -1;
+  Program smooth_, flat_;
+  const Program* program_ = nullptr;    // in use, with `material_`'s values set
+  const Material* material_ = nullptr;
   bool culling_ = false;
   GLenum frontFace_ = GL_CCW;
   GLuint instanceBuffer_ = 0;

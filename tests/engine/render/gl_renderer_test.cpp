@@ -187,6 +187,45 @@ TEST_F(GlRendererTest, CulledBackFacesLeaveTheFacesTowardTheCamera) {
   }
 }
 
+// Corners that differ in normal or colour are blended across the surface and lit per
+// fragment; flat triangles elsewhere in the same mesh do not make it flat.
+TEST_F(GlRendererTest, NormalsAndColoursThatDifferAtTheCornersBlendAcrossTheSurface) {
+  struct Case {
+    const char* name;
+    Vec3 leftNormal, rightNormal;
+    Vec4 leftColor, rightColor;
+  };
+  const Case cases[] = {
+      {"normals", {0, 1, 0}, {1, 0, 0}, Vec4(0.8f, 0.8f, 0.8f, 1), Vec4(0.8f, 0.8f, 0.8f, 1)},
+      {"colours", {0, 1, 0}, {0, 1, 0}, Vec4(0.9f, 0.1f, 0.1f, 1), Vec4(0.1f, 0.1f, 0.9f, 1)},
+  };
+  Camera* camera = AddCamera({0, 0, -6}, {0, 0, 0});
+  const Vec3 sunDir(0, -1, 0);
+  AddLight(sunDir);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // First a flat triangle out of the way, then a 4 x 4 square facing the camera, its left
+    // corners of one normal and colour, its right corners of the other.
+    auto mesh = std::make_shared<Mesh>();
+    mesh->vertices = {{-2, 3, 0}, {-1.5f, 3, 0}, {-2, 3.5f, 0}, {-2, -2, 0}, {-2, 2, 0}, {2, 2, 0}, {2, -2, 0}};
+    mesh->normals = {{0, 0, -1}, {0, 0, -1}, {0, 0, -1}, c.leftNormal, c.leftNormal, c.rightNormal, c.rightNormal};
+    mesh->colors = {Vec4(1), Vec4(1), Vec4(1), c.leftColor, c.leftColor, c.rightColor, c.rightColor};
+    mesh->triangles = {0, 1, 2, 3, 4, 5, 3, 5, 6};
+    mesh->RecalculateBounds();
+    MeshRenderer* r = AddMesh(mesh, std::make_shared<Material>("Lit", Vec4(1)), {0, 0, 0});
+    loop.Frame(1.0f / 60.0f);
+    RenderAndRead(loop.runtime());
+    for (const float t : {0.25f, 0.5f, 0.75f}) {
+      // What the surface is at that place: the corners' values blended, then lit.
+      const Vec3 normal = glm::mix(c.leftNormal, c.rightNormal, t);
+      const Vec4 color = glm::mix(c.leftColor, c.rightColor, t);
+      const Vec3 px = camera->WorldToScreenPoint({-2 + 4 * t, 0, 0});
+      EXPECT_TRUE(ColorNear(At(int(px.x), int(px.y)), Bytes(Lit(color, normal, sunDir)))) << "at " << t;
+    }
+    SceneObject::Destroy(r->sceneObject());
+  }
+}
+
 TEST_F(GlRendererTest, RepeatedMeshesDrawAsInstancesWithTheirOwnColours) {
   AddCamera({0, 12, -0.01f}, {0, 0, 0});  // straight down
   auto mesh = sinkhole::test::render::MakeCube();
