@@ -1,5 +1,5 @@
-// Animation costs per frame: advancing 300 figures' controllers (playing and cross-fading) and
-// baking a skinned mesh, with the heap allocations per iteration counted.
+// Animation costs per frame: advancing 300 figures' controllers (playing in step, out of step and
+// cross-fading) and baking a skinned mesh, with the heap allocations per iteration counted.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -74,6 +74,19 @@ void BM_AdvanceControllers(benchmark::State& state) {
   ReportAllocations(state, "frame", AllocationTally() - before, double(state.iterations()));
 }
 BENCHMARK(BM_AdvanceControllers)->Arg(300)->Unit(benchmark::kMicrosecond);
+
+// Each figure at a time of its own (as fighters released one by one run): no shared sample.
+void BM_AdvanceControllersOutOfStep(benchmark::State& state) {
+  Crowd crowd(static_cast<int>(state.range(0)));
+  const auto n = static_cast<float>(crowd.controllers.size());
+  for (std::size_t i = 0; i < crowd.controllers.size(); ++i)
+    crowd.controllers[i]->Play("Run", 0, static_cast<float>(i) / n);
+  crowd.system.Advance(1.0f / 60.0f);
+  const Allocations before = AllocationTally();
+  for (auto _ : state) crowd.system.Advance(1.0f / 60.0f);
+  ReportAllocations(state, "frame", AllocationTally() - before, double(state.iterations()));
+}
+BENCHMARK(BM_AdvanceControllersOutOfStep)->Arg(300)->Unit(benchmark::kMicrosecond);
 
 void BM_AdvanceControllersCrossFading(benchmark::State& state) {
   Crowd crowd(static_cast<int>(state.range(0)));

@@ -43,25 +43,42 @@ Vec3 SampleVector(const std::vector<VectorKey>& keys, float time) {
   return glm::mix(a->value, b->value, t);
 }
 
-// Spherical interpolation along the shorter arc; sin(theta) comes from cos(theta), which saves
-// one of glm::slerp's four transcendental calls.
-Quat Slerp(const Quat& a, Quat b, float t) {
+// The part of the spherical interpolation from a to b that does not depend on t.
+RotationSpan SpanOf(const Quat& a, Quat b) {
   float c = glm::dot(a, b);
-  if (c < 0.0f) {
+  if (c < 0.0f) {  // the shorter arc
     b = -b;
     c = -c;
   }
-  if (c > 0.9995f) return glm::normalize(a * (1.0f - t) + b * t);
-  const float theta = std::acos(c);
-  const float inv = 1.0f / std::sqrt(1.0f - c * c);
-  return a * (std::sin((1.0f - t) * theta) * inv) + b * (std::sin(t * theta) * inv);
+  RotationSpan span;
+  span.to = b;
+  span.linear = c > 0.9995f;
+  if (!span.linear) {
+    span.theta = std::acos(c);
+    // sin(theta) from cos(theta), which saves one of glm::slerp's four transcendental calls.
+    span.inverseSine = 1.0f / std::sqrt(1.0f - c * c);
+  }
+  return span;
 }
 
-Quat SampleRotation(const std::vector<RotationKey>& keys, float time) {
+Quat Slerp(const Quat& a, const RotationSpan& span, float t) {
+  if (span.linear) return glm::normalize(a * (1.0f - t) + span.to * t);
+  return a * (std::sin((1.0f - t) * span.theta) * span.inverseSine) +
+         span.to * (std::sin(t * span.theta) * span.inverseSine);
+}
+
+// Spherical interpolation along the shorter arc.
+Quat Slerp(const Quat& a, const Quat& b, float t) { return Slerp(a, SpanOf(a, b), t); }
+
+Quat SampleRotation(const BoneCurve& curve, float time) {
+  const std::vector<RotationKey>& keys = curve.rotation;
   const RotationKey *a, *b;
   float t;
   Bracket(keys, time, a, b, t);
-  return t == 0.0f ? a->value : Slerp(a->value, b->value, t);
+  if (t == 0.0f) return a->value;
+  if (curve.rotationSpans.size() + 1 == keys.size())
+    return Slerp(a->value, curve.rotationSpans[static_cast<std::size_t>(a - keys.data())], t);
+  return Slerp(a->value, b->value, t);
 }
 
 }  // namespace
@@ -94,7 +111,7 @@ AnimationClip::AnimationClip(std::string name_, float length_, bool loop_)
 BoneCurve& AnimationClip::CurveFor(std::string_view path) {
   for (BoneCurve& c : curves_)
     if (c.path == path) return c;
-  curves_.push_back(BoneCurve{std::string(path), {}, {}, {}});
+  curves_.push_back(BoneCurve{std::string(path), {}, {}, {}, {}});
   return curves_.back();
 }
 
@@ -104,7 +121,11 @@ void AnimationClip::AddPositionKey(std::string_view path, float time, const Vec3
 }
 void AnimationClip::AddRotationKey(std::string_view path, float time, const Quat& rotation) {
   sampledValid_ = false;
-  InsertKey(CurveFor(path).rotation, time, glm::normalize(rotation));
+  BoneCurve& curve = CurveFor(path);
+  InsertKey(curve.rotation, time, glm::normalize(rotation));
+  curve.rotationSpans.clear();
+  for (std::size_t k = 0; k + 1 < curve.rotation.size(); ++k)
+    curve.rotationSpans.push_back(SpanOf(curve.rotation[k].value, curve.rotation[k + 1].value));
 }
 void AnimationClip::AddScaleKey(std::string_view path, float time, const Vec3& scale) {
   sampledValid_ = false;
@@ -129,7 +150,7 @@ float AnimationClip::WrapTime(float time) const {
 BonePose AnimationClip::Evaluate(const BoneCurve& curve, float time) {
   BonePose pose;
   if ((pose.hasPosition = !curve.position.empty())) pose.position = SampleVector(curve.position, time);
-  if ((pose.hasRotation = !curve.rotation.empty())) pose.rotation = SampleRotation(curve.rotation, time);
+  if ((pose.hasRotation = !curve.rotation.empty())) pose.rotation = SampleRotation(curve, time);
   if ((pose.hasScale = !curve.scale.empty())) pose.scale = SampleVector(curve.scale, time);
   return pose;
 }

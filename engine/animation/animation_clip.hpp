@@ -22,12 +22,25 @@ struct RotationKey {
   Quat value;
 };
 
+// What the spherical interpolation from one rotation key to the next needs that does not depend
+// on the time between them: the next key on the shorter arc, the angle and 1 / sin(angle), or
+// `linear` for keys so close that a normalised blend is used instead.
+struct RotationSpan {
+  Quat to;
+  float theta = 0.0f;
+  float inverseSine = 0.0f;
+  bool linear = true;
+};
+
 // The keys of one bone. A channel without keys leaves that part of the bone's pose alone.
 struct BoneCurve {
   std::string path;  // names from the animated object down, "Hips/Spine/Head"; "" is the object itself
   std::vector<VectorKey> position;
   std::vector<RotationKey> rotation;
   std::vector<VectorKey> scale;
+  // One per pair of neighbouring rotation keys, kept by the clip as keys are added, so sampling
+  // a rotation costs two sines; a curve whose spans do not match its keys interpolates without.
+  std::vector<RotationSpan> rotationSpans;
 };
 
 // A bone's local pose at one time, with the channels its curve has.

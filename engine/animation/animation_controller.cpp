@@ -197,9 +197,14 @@ std::size_t AnimationController::BindingFor(const AnimationClip& clip) {
   return bindings_.size() - 1;
 }
 
+std::size_t AnimationController::BindingOf(Playing& p) {
+  if (p.binding < 0) p.binding = static_cast<int>(BindingFor(*states_[static_cast<std::size_t>(p.state)].clip));
+  return static_cast<std::size_t>(p.binding);
+}
+
 void AnimationController::Pose() {
   const AnimationClip& a = *states_[static_cast<std::size_t>(current_.state)].clip;
-  const std::size_t ia = BindingFor(a);
+  const std::size_t ia = BindingOf(current_);
   const float ta = a.WrapTime(current_.time);
   if (!fading_) {
     const Binding& ba = bindings_[ia];
@@ -209,7 +214,7 @@ void AnimationController::Pose() {
     return;
   }
   const AnimationClip& b = *states_[static_cast<std::size_t>(next_.state)].clip;
-  const std::size_t ib = BindingFor(b);
+  const std::size_t ib = BindingOf(next_);
   // Both looked up before either is read: a new binding may move the others.
   const Binding& ba = bindings_[ia];
   const Binding& bb = bindings_[ib];

@@ -84,7 +84,10 @@ class AnimationController : public Behaviour<AnimationController>, public Animat
   void AdvanceAnimation(float deltaTime) override;
   // The controller finds the bones a clip drives the first time it plays the clip and keeps
   // them; call this after adding or destroying bones of the figure.
-  void Rebind() { bindings_.clear(); }
+  void Rebind() {
+    bindings_.clear();
+    current_.binding = next_.binding = -1;
+  }
   // Finds the bones of every state's clip now, and makes room for a cross-fade between any two,
   // so that playing any state allocates nothing. Copies made afterwards keep what it found: a
   // template bound once gives copies that are ready to play.
@@ -99,6 +102,7 @@ class AnimationController : public Behaviour<AnimationController>, public Animat
     int state = -1;
     float time = 0.0f;   // seconds
     bool fresh = false;  // entered since the last advance: shown at `time` without moving
+    int binding = -1;    // index into bindings_ of the state's clip, once posed; -1 not yet
   };
   struct Binding {
     const AnimationClip* clip;
@@ -116,6 +120,7 @@ class AnimationController : public Behaviour<AnimationController>, public Animat
   AnimatorStateInfo InfoOf(const Playing& p) const;
   void Step(Playing& p, float step, float* progressed);
   std::size_t BindingFor(const AnimationClip& clip);  // index into bindings_
+  std::size_t BindingOf(Playing& p);                  // the playing state's, found once
   void Pose();
 
   std::vector<AnimatorState> states_;

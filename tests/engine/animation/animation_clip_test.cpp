@@ -53,6 +53,27 @@ INSTANTIATE_TEST_SUITE_P(Times, ClipSample,
                                            SampleCase{true, 2.5f, {0.5f, 0, 0}, 22.5f},  // wraps
                                            SampleCase{true, -0.5f, {2.5f, 0, 0}, 67.5f}));
 
+TEST(AnimationClip, RotationsTakeTheShorterArcAndMatchAnInterpolationFromTheKeysAlone) {
+  AnimationClip clip("Turn", 3.0f);
+  // Added out of order, so a key lands between two others: each pair's interpolation must follow.
+  clip.AddRotationKey("Arm", 0.0f, QuatIdentity());
+  clip.AddRotationKey("Arm", 2.0f, glm::angleAxis(350.0f * kDeg2Rad, Vec3(0, 0, 1)));  // -10 the short way
+  clip.AddRotationKey("Arm", 3.0f, glm::angleAxis(-10.001f * kDeg2Rad, Vec3(0, 0, 1)));  // nearly the same
+  clip.AddRotationKey("Arm", 1.0f, glm::angleAxis(80.0f * kDeg2Rad, Vec3(0, 0, 1)));
+  const BoneCurve& curve = *clip.FindCurve("Arm");
+  BoneCurve keysAlone = curve;
+  keysAlone.rotationSpans.clear();
+  struct Case {
+    float time, degreesAboutZ;
+  };
+  for (const Case& c : {Case{0.5f, 40.0f}, Case{1.5f, 35.0f}, Case{2.5f, -10.0005f}, Case{0.0f, 0.0f}, Case{3.5f, -10.001f}}) {
+    SCOPED_TRACE(c.time);
+    const BonePose pose = AnimationClip::Evaluate(curve, c.time);
+    EXPECT_NEAR(std::abs(glm::dot(pose.rotation, glm::angleAxis(c.degreesAboutZ * kDeg2Rad, Vec3(0, 0, 1)))), 1.0f, 1e-6f);
+    EXPECT_EQ(pose.rotation, AnimationClip::Evaluate(keysAlone, c.time).rotation) << "the same to the bit";
+  }
+}
+
 TEST(AnimationClip, KeyAtAnExistingTimeReplacesIt) {
   AnimationClip clip("C", 1.0f);
   clip.AddScaleKey("", 0.5f, Vec3(2.0f));

@@ -175,6 +175,21 @@ TEST_F(ControllerTest, DisablingForgetsTheStateAndStopsAdvancing) {
   EXPECT_EQ(info.normalizedTime, 0.0f);
 }
 
+TEST_F(ControllerTest, RebindFindsBonesAddedWhileAStateKeepsPlaying) {
+  sinkhole::test::LogLines log;
+  auto lift = std::make_shared<AnimationClip>("Lift", 1.0f, true);
+  lift->AddPositionKey("Hand", 0.0f, Vec3(0, 2, 0));
+  AnimationController* c = MakeFigure("Figure", {{"Lift", lift}});
+  loop.RunFrames(2);  // the clip's binding is found: no "Hand" yet
+  EXPECT_EQ(log.Containing("does not have"), 1);
+  SceneObject* hand = c->sceneObject()->AddChild("Hand");
+  loop.RunFrames(1);
+  EXPECT_EQ(hand->transform().localPosition(), Vec3(0.0f)) << "the binding found earlier is kept";
+  c->Rebind();
+  loop.RunFrames(1);
+  EXPECT_EQ(hand->transform().localPosition(), Vec3(0, 2, 0));
+}
+
 TEST_F(ControllerTest, TemplateCopiesDriveTheirOwnBonesWithSharedClips) {
   auto run = Slide("Run", 0, 6, 1, false);
   SceneObject figure("Template");  // detached: never live
