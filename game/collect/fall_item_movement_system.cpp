@@ -27,11 +27,13 @@ void FallItemMovementSystem::OnUpdate(float deltaTime) {
 void FallItemMovementSystem::Iterate(FallItemMovementComponentGroup& group, float /*deltaTime*/) {
   FallItemComponent* item = group.data1;
   FallItemMovementComponent* movement = group.data2;
-  if (!item || !movement || !movement->rootTransform) return;
+  // Only a figure that entered the hole is watched for leaving it: the rest of the crowd costs
+  // no look at its place.
+  if (!item || !item->isFalling || !movement || !movement->rootTransform) return;
   const engine::Vec3 p = movement->rootTransform->position();
   const engine::Vec3 hole = gameStat->holeTransform->position();
   const float d = std::hypot(p.x - hole.x, p.z - hole.z);
-  if (d > gameStat->holeComponent->radius + movement->rootTransform->localScale().x && item->isFalling) {
+  if (d > gameStat->holeComponent->radius + movement->rootTransform->localScale().x) {
     if (movement->animator) movement->animator->CrossFade("Idle", 0.05f);
     item->isFalling = false;
   }
