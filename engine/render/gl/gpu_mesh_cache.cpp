@@ -83,10 +83,14 @@ void GpuMeshCache::Upload(const Mesh& mesh, GpuMesh& gpu) {
   }
   gpu.indexCount = static_cast<GLsizei>(indexScratch_.size());
   gpu.flat = flat;
+  // Meshes already sharing most corners (a tessellated ground) are left as they are.
+  const bool share = flat && 2 * n > indexScratch_.size();
+  if (share) ShareCorners(n);
+  const std::vector<unsigned char>& vertices = share ? sharedScratch_ : vertexScratch_;
 
   glBindVertexArray(gpu.vao);
   glBindBuffer(GL_ARRAY_BUFFER, gpu.vbo);
-  WriteBuffer(GL_ARRAY_BUFFER, vertexScratch_.data(), vertexScratch_.size(), gpu.vertexCapacity);
+  WriteBuffer(GL_ARRAY_BUFFER, vertices.data(), vertices.size(), gpu.vertexCapacity);
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gpu.ebo);
   WriteBuffer(GL_ELEMENT_ARRAY_BUFFER, indexScratch_.data(), indexScratch_.size() * 4, gpu.indexCapacity);
   glEnableVertexAttribArray(mesh_attrib::kPosition);
@@ -96,6 +100,66 @@ void GpuMeshCache::Upload(const Mesh& mesh, GpuMesh& gpu) {
   glEnableVertexAttribArray(mesh_attrib::kColor);
   glVertexAttribPointer(mesh_attrib::kColor, 4, GL_UNSIGNED_BYTE, GL_TRUE, kStride, reinterpret_cast<void*>(24));
   glBindVertexArray(0);
+}
+
+void GpuMeshCache::ShareCorners(std::size_t n) {
+  const unsigned char* v = vertexScratch_.data();
+  auto position = [&](std::uint32_t i) { return v + std::size_t(i) * kStride; };
+  auto shading = [&](std::uint32_t i) { return v + std::size_t(i) * kStride + 12; };
+  constexpr std::uint32_t kNone = ~std::uint32_t(0);
+  // Places: the vertices sorted by position, equal positions numbered alike.
+  placeOrder_.resize(n);
+  for (std::uint32_t i = 0; i < n; ++i) placeOrder_[i] = i;
+  std::sort(placeOrder_.begin(), placeOrder_.end(), [&](std::uint32_t a, std::uint32_t b) {
+    const int c = std::memcmp(position(a), position(b), 12);
+    return c != 0 ? c < 0 : a < b;
+  });
+  placeOf_.resize(n);
+  std::uint32_t places = 0;
+  for (std::size_t k = 0; k < n; ++k) {
+    if (k > 0 && std::memcmp(position(placeOrder_[k - 1]), position(placeOrder_[k]), 12) != 0) ++places;
+    placeOf_[placeOrder_[k]] = places;
+  }
+  firstAt_.assign(std::size_t(places) + 1, kNone);  // per place: its first shared vertex
+  nextAt_.clear();                                  // per shared vertex: the next at its place
+  sharedScratch_.clear();
+  auto make = [&](std::uint32_t from) {
+    const auto id = static_cast<std::uint32_t>(nextAt_.size());
+    sharedScratch_.insert(sharedScratch_.end(), position(from), position(from) + kStride);
+    const std::uint32_t place = placeOf_[from];
+    nextAt_.push_back(firstAt_[place]);
+    firstAt_[place] = id;
+    return id;
+  };
+  auto withShading = [&](std::uint32_t corner) {
+    for (std::uint32_t id = firstAt_[placeOf_[corner]]; id != kNone; id = nextAt_[id])
+      if (std::memcmp(sharedScratch_.data() + std::size_t(id) * kStride + 12, shading(corner), kStride - 12) == 0)
+        return id;
+    return kNone;
+  };
+  for (std::size_t t = 0; t < indexScratch_.size(); t += 3) {
+    std::uint32_t* tri = &indexScratch_[t];
+    // The last corner carries the shading: a corner whose place has it already (the last one
+    // first, so that triangles stay as they are where they can), else a new one.
+    int last = 2;
+    std::uint32_t lastId = kNone;
+    for (const int k : {2, 0, 1})
+      if ((lastId = withShading(tri[k])) != kNone) {
+        last = k;
+        break;
+      }
+    if (lastId == kNone) lastId = make(tri[2]);
+    std::uint32_t out[3];
+    for (int k = 1; k <= 2; ++k) {  // the other two, in winding order after `last`
+      const std::uint32_t corner = tri[(last + k) % 3];
+      const std::uint32_t any = firstAt_[placeOf_[corner]];
+      out[k - 1] = any != kNone ? any : make(corner);
+    }
+    out[2] = lastId;
+    tri[0] = out[0];
+    tri[1] = out[1];
+    tri[2] = out[2];
+  }
 }
 
 void GpuMeshCache::Evict(std::int64_t frame, std::int64_t idleFrames) {

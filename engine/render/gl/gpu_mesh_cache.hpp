@@ -51,6 +51,13 @@ class GpuMeshCache {
 
  private:
   void Upload(const Mesh& mesh, GpuMesh& gpu);
+  // For a flat mesh that lists corners on their own: one vertex per place and shading, each
+  // triangle turned (its winding kept) so that its last corner, whose values a flat output
+  // takes, carries its shading. Fewer vertices go through the vertex shader.
+  void ShareCorners(std::size_t vertexCount);
+
+  std::vector<unsigned char> sharedScratch_;
+  std::vector<std::uint32_t> placeOrder_, placeOf_, firstAt_, nextAt_;
 
   std::unordered_map<const Mesh*, GpuMesh> meshes_;
   std::vector<unsigned char> vertexScratch_;
