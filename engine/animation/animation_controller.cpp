@@ -17,9 +17,8 @@ AnimationController::AnimationController(const AnimationController& other)
       boundsCenter(other.boundsCenter),
       boundsRadius(other.boundsRadius),
       states_(other.states_),
-      bindings_(other.bindings_) {
-  scratch_.reserve(other.scratch_.capacity());
-}
+      bindings_(other.bindings_),
+      fadePlans_(other.fadePlans_) {}
 
 void AnimationController::OnCloned(const CloneMap& map) {
   // A bone outside the copied subtree stays the original's, as any reference out of it does.
@@ -28,14 +27,11 @@ void AnimationController::OnCloned(const CloneMap& map) {
 }
 
 void AnimationController::BindClips() {
-  std::size_t bones = 0, widest = 0;
-  for (const AnimatorState& state : states_) {
-    const std::size_t n = bindings_[BindingFor(*state.clip)].bones.size();
-    bones += n;
-    widest = std::max(widest, n);
-  }
-  // A cross-fade lists each bone of both clips at most once.
-  scratch_.reserve(std::min(bones, 2 * widest));
+  std::vector<std::size_t> of;  // each state's binding, all found before any plan is made
+  for (const AnimatorState& state : states_) of.push_back(BindingFor(*state.clip));
+  for (std::size_t from = 0; from < of.size(); ++from)
+    for (std::size_t to = 0; to < of.size(); ++to)
+      if (from != to) PlanFor(of[from], of[to]);
 }
 
 int AnimationController::AddState(std::string name, std::shared_ptr<const AnimationClip> clip, float stateSpeed) {
@@ -202,6 +198,30 @@ std::size_t AnimationController::BindingOf(Playing& p) {
   return static_cast<std::size_t>(p.binding);
 }
 
+const AnimationController::FadePlan& AnimationController::PlanFor(std::size_t from, std::size_t to) {
+  for (const FadePlan& p : fadePlans_)
+    if (p.from == from && p.to == to) return p;
+  const Binding& ba = bindings_[from];
+  const Binding& bb = bindings_[to];
+  FadePlan plan{from, to, {}};
+  auto boneOf = [&](const FadeStep& s) {
+    return s.a >= 0 ? ba.bones[static_cast<std::size_t>(s.a)] : bb.bones[static_cast<std::size_t>(s.b)];
+  };
+  // The source's bones in its curve order, then the target's: a bone both drive is blended (by
+  // the target's last curve on it), one only the target drives is appended.
+  for (std::size_t i = 0; i < ba.bones.size(); ++i)
+    if (ba.bones[i]) plan.steps.push_back({static_cast<int>(i), -1});
+  for (std::size_t j = 0; j < bb.bones.size(); ++j) {
+    if (!bb.bones[j]) continue;
+    auto it = std::find_if(plan.steps.begin(), plan.steps.end(),
+                           [&](const FadeStep& s) { return boneOf(s) == bb.bones[j]; });
+    if (it == plan.steps.end()) plan.steps.push_back({-1, static_cast<int>(j)});
+    else it->b = static_cast<int>(j);
+  }
+  fadePlans_.push_back(std::move(plan));
+  return fadePlans_.back();
+}
+
 void AnimationController::Pose() {
   const AnimationClip& a = *states_[static_cast<std::size_t>(current_.state)].clip;
   const std::size_t ia = BindingOf(current_);
@@ -219,22 +239,13 @@ void AnimationController::Pose() {
   const Binding& ba = bindings_[ia];
   const Binding& bb = bindings_[ib];
   const float tb = b.WrapTime(next_.time);
-  scratch_.clear();
-  for (std::size_t i = 0; i < ba.bones.size(); ++i)
-    if (ba.bones[i]) scratch_.push_back({ba.bones[i], AnimationClip::Evaluate(a.curves()[i], ta), {}, true, false});
-  for (std::size_t i = 0; i < bb.bones.size(); ++i) {
-    if (!bb.bones[i]) continue;
-    const BonePose pose = AnimationClip::Evaluate(b.curves()[i], tb);
-    auto it = std::find_if(scratch_.begin(), scratch_.end(), [&](const BlendEntry& e) { return e.bone == bb.bones[i]; });
-    if (it == scratch_.end()) scratch_.push_back({bb.bones[i], {}, pose, false, true});
-    else {
-      it->b = pose;
-      it->hasB = true;
-    }
-  }
-  for (const BlendEntry& e : scratch_) {
-    if (e.hasA && e.hasB) BonePose::Blend(e.a, e.b, weight_).ApplyTo(*e.bone);
-    else (e.hasA ? e.a : e.b).ApplyTo(*e.bone);
+  for (const FadeStep& s : PlanFor(ia, ib).steps) {
+    const auto i = static_cast<std::size_t>(s.a), j = static_cast<std::size_t>(s.b);
+    if (s.a < 0) AnimationClip::Evaluate(b.curves()[j], tb).ApplyTo(*bb.bones[j]);
+    else if (s.b < 0) AnimationClip::Evaluate(a.curves()[i], ta).ApplyTo(*ba.bones[i]);
+    else
+      BonePose::Blend(AnimationClip::Evaluate(a.curves()[i], ta), AnimationClip::Evaluate(b.curves()[j], tb), weight_)
+          .ApplyTo(*ba.bones[i]);
   }
 }
 

@@ -86,10 +86,11 @@ class AnimationController : public Behaviour<AnimationController>, public Animat
   // them; call this after adding or destroying bones of the figure.
   void Rebind() {
     bindings_.clear();
+    fadePlans_.clear();
     current_.binding = next_.binding = -1;
   }
-  // Finds the bones of every state's clip now, and makes room for a cross-fade between any two,
-  // so that playing any state allocates nothing. Copies made afterwards keep what it found: a
+  // Finds the bones of every state's clip now, and plans a cross-fade between any two, so that
+  // playing any state allocates nothing. Copies made afterwards keep what it found: a
   // template bound once gives copies that are ready to play.
   void BindClips();
   void OnCloned(const CloneMap& map) override;
@@ -108,10 +109,14 @@ class AnimationController : public Behaviour<AnimationController>, public Animat
     const AnimationClip* clip;
     std::vector<Transform*> bones;  // per curve; null for a path the figure lacks
   };
-  struct BlendEntry {
-    Transform* bone;
-    BonePose a, b;
-    bool hasA, hasB;
+  // What a cross-fade from one binding to another writes, in order: per bone the curve of each
+  // side that drives it, or -1. Found once per pair of bindings.
+  struct FadeStep {
+    int a, b;
+  };
+  struct FadePlan {
+    std::size_t from, to;  // indices into bindings_
+    std::vector<FadeStep> steps;
   };
 
   bool CheckLayer(int layer, const char* what) const;
@@ -121,6 +126,7 @@ class AnimationController : public Behaviour<AnimationController>, public Animat
   void Step(Playing& p, float step, float* progressed);
   std::size_t BindingFor(const AnimationClip& clip);  // index into bindings_
   std::size_t BindingOf(Playing& p);                  // the playing state's, found once
+  const FadePlan& PlanFor(std::size_t from, std::size_t to);
   void Pose();
 
   std::vector<AnimatorState> states_;
@@ -131,7 +137,7 @@ class AnimationController : public Behaviour<AnimationController>, public Animat
   float fadeProgress_ = 0.0f;
   float weight_ = 0.0f;
   std::vector<Binding> bindings_;
-  std::vector<BlendEntry> scratch_;
+  std::vector<FadePlan> fadePlans_;
 };
 
 }  // namespace engine

@@ -124,6 +124,33 @@ TEST_F(ControllerTest, CrossFadeBlendsWeightsLinearlyOverTheTargetsNormalisedTim
   EXPECT_FLOAT_EQ(ArmX(c), 10.0f);
 }
 
+TEST_F(ControllerTest, CrossFadeBlendsSharedBonesAndPosesTheOthersFromTheirOwnClip) {
+  // The source drives Arm and Leg, the target Arm and Head; a template bound ahead is copied.
+  auto stand = std::make_shared<AnimationClip>("Stand", 1.0f, true);
+  stand->AddPositionKey("Arm", 0.0f, Vec3(0, 0, 0));
+  stand->AddPositionKey("Leg", 0.0f, Vec3(4, 0, 0));
+  auto wave = std::make_shared<AnimationClip>("Wave", 2.0f, false);
+  wave->AddPositionKey("Head", 0.0f, Vec3(6, 0, 0));
+  wave->AddPositionKey("Arm", 0.0f, Vec3(10, 0, 0));
+  SceneObject figure("Template");
+  for (const char* bone : {"Arm", "Leg", "Head"}) figure.AddChild(bone);
+  auto* original = figure.AddBehaviour<AnimationController>();
+  original->AddState("Stand", stand);
+  original->AddState("Wave", wave);
+  original->BindClips();
+  SceneObject* copy = Instantiate(figure);
+  auto* c = copy->GetBehaviour<AnimationController>();
+  loop.RunFrames(2);
+  c->CrossFade("Wave", 0.25f);  // 0.5 s: 30 frames
+  loop.RunFrames(16);           // entered, then 15 frames on: half way
+  ASSERT_NEAR(c->transitionWeight(), 0.5f, 1e-4f);
+  auto x = [&](const char* bone) { return copy->Find(bone)->transform().localPosition().x; };
+  EXPECT_NEAR(x("Arm"), 5.0f, 1e-4f);
+  EXPECT_EQ(x("Leg"), 4.0f);
+  EXPECT_EQ(x("Head"), 6.0f);
+  EXPECT_EQ(figure.Find("Arm")->transform().localPosition().x, 0.0f) << "the template's bones stay";
+}
+
 TEST_F(ControllerTest, CrossFadeEdgeCases) {
   sinkhole::test::LogLines log;
   AnimationController* c =
