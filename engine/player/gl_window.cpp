@@ -49,6 +49,13 @@ void GlWindow::DrawableSize(int* width, int* height) const {
   SDL_GL_GetDrawableSize(window_, width, height);
 }
 
+int GlWindow::refreshRate() const {
+  SDL_DisplayMode mode;
+  return SDL_GetWindowDisplayMode(window_, &mode) == 0 ? mode.refresh_rate : 0;
+}
+
+bool GlWindow::SetSwapInterval(int n) { return vsync_ && n >= 1 && SDL_GL_SetSwapInterval(n) == 0; }
+
 void GlWindow::Swap() {
   if (!hidden_) SDL_GL_SwapWindow(window_);
 }

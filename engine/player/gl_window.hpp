@@ -29,6 +29,10 @@ class GlWindow {
   void Size(int* width, int* height) const;          // in window units
   void DrawableSize(int* width, int* height) const;  // in pixels
   bool vsync() const { return vsync_; }
+  // The refresh rate of the display the window is on, in Hz (0 when SDL does not know it).
+  int refreshRate() const;
+  // Display refreshes per swap, with vsync on (n >= 1); false where the driver refuses it.
+  bool SetSwapInterval(int n);
   void Swap();
 
  private:
