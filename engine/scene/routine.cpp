@@ -1,9 +1,62 @@
 // Frame routines: nested starts, frame waits and the hand-back to the outer routine.
 #include "engine/scene/routine.hpp"
 
+#include <array>
+#include <new>
+
 #include "engine/core/time.hpp"
 
 namespace engine {
+
+namespace {
+
+// Freed routine frames by size, in 64-byte classes up to 1 KiB (a larger frame goes to the heap
+// and back). The free blocks of a class form a list through their first word; the pool keeps
+// them until its thread ends.
+constexpr std::size_t kFrameStep = 64;
+constexpr std::size_t kFrameClasses = 16;
+
+std::size_t FrameClass(std::size_t size) { return (size + kFrameStep - 1) / kFrameStep - 1; }
+
+// Set when the thread's pool is gone (a frame freed later, while the thread ends, goes to the heap).
+thread_local bool t_poolGone = false;
+
+struct FramePool {
+  std::array<void*, kFrameClasses> free{};
+  ~FramePool() {
+    t_poolGone = true;
+    for (void*& head : free)
+      while (head) {
+        void* next = *static_cast<void**>(head);
+        ::operator delete(head);
+        head = next;
+      }
+  }
+};
+
+thread_local FramePool t_pool;
+
+}  // namespace
+
+void* Routine::promise_type::operator new(std::size_t size) {
+  const std::size_t c = FrameClass(size);
+  if (c >= kFrameClasses || t_poolGone) return ::operator new(size);
+  if (void* frame = t_pool.free[c]) {
+    t_pool.free[c] = *static_cast<void**>(frame);
+    return frame;
+  }
+  return ::operator new((c + 1) * kFrameStep);
+}
+
+void Routine::promise_type::operator delete(void* frame, std::size_t size) noexcept {
+  const std::size_t c = FrameClass(size);
+  if (c >= kFrameClasses || t_poolGone) {
+    ::operator delete(frame);
+    return;
+  }
+  *static_cast<void**>(frame) = t_pool.free[c];
+  t_pool.free[c] = frame;
+}
 
 
 std::coroutine_handle<> Routine::FinalAwaiter::await_suspend(Handle h) noexcept {

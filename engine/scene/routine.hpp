@@ -14,6 +14,7 @@
 #pragma once
 
 #include <coroutine>
+#include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <functional>
@@ -52,6 +53,10 @@ class Routine {
     std::suspend_always initial_suspend() noexcept { return {}; }
     FinalAwaiter final_suspend() noexcept { return {}; }
     void return_void() {}
+    // Frames come from a pool kept per thread: a routine started again and again (a fighter's
+    // recoil, a blink) allocates nothing once a frame of its size has been freed.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* frame, std::size_t size) noexcept;
     // Kept for the scheduler to report; without one (a routine resumed by hand) nobody could.
     void unhandled_exception() {
       if (!state) std::terminate();

@@ -30,12 +30,22 @@ RoutineScheduler::~RoutineScheduler() {
 RoutineHandle RoutineScheduler::Start(Routine routine, SceneBehaviour* owner) {
   Routine::Handle h = routine.release();
   if (!h) return 0;
-  auto state = std::make_unique<RoutineState>();
+  std::unique_ptr<RoutineState> state;
+  if (spareStates_.empty()) {
+    state = std::make_unique<RoutineState>();
+  } else {
+    state = std::move(spareStates_.back());
+    spareStates_.pop_back();
+    *state = RoutineState{};
+  }
   state->frameCount = clock_ ? &clock_->frameCount : nullptr;
   h.promise().state = state.get();
   const RoutineHandle id = nextId_++;
   RoutineState* s = state.get();
   entries_.push_back(Entry{h, std::move(state), owner, id, false});
+  // Every state is an entry's or a spare, so room for as many spares as entries means that
+  // ending a routine never allocates.
+  if (spareStates_.capacity() < entries_.capacity()) spareStates_.reserve(entries_.capacity());
   ++resumeDepth_;
   h.resume();
   --resumeDepth_;
@@ -88,6 +98,7 @@ void RoutineScheduler::Compact() {
   for (std::size_t r = 0; r < entries_.size(); ++r) {
     if (entries_[r].stopped) {
       if (entries_[r].root) entries_[r].root.destroy();
+      if (entries_[r].state) spareStates_.push_back(std::move(entries_[r].state));
       continue;
     }
     if (w != r) entries_[w] = std::move(entries_[r]);

@@ -41,6 +41,8 @@ class RoutineScheduler {
   void Compact();
 
   std::vector<Entry> entries_;
+  // The states of ended routines, kept for the next ones started.
+  std::vector<std::unique_ptr<RoutineState>> spareStates_;
   std::int64_t Frame() const { return clock_ ? clock_->frameCount : 0; }
 
   const Time* clock_;

@@ -7,6 +7,7 @@
 #include "engine/core/time.hpp"
 #include "engine/scene/frame_loop.hpp"
 #include "engine/scene/scene_object.hpp"
+#include "tests/support/alloc_counter.hpp"
 
 using namespace engine;
 
@@ -53,6 +54,24 @@ TEST_F(RoutineTest, NestedRoutineThatEndsAtOnceCostsNoFrame) {
   loop.Frame(1 / 60.f);
   EXPECT_EQ(stage, 3);
   EXPECT_EQ(loop.runtime().routines().running(), 0u);
+}
+
+// A routine started again once an earlier one of its kind has ended (a fighter's recoil, every
+// clash) takes the memory that one left: its frame, a nested routine's and the scheduler's
+// state. The first round makes them.
+TEST_F(RoutineTest, StartedAgainAfterAnEndARoutineAllocatesNothing) {
+  int stage = 0;
+  const auto round = [&] {
+    host->StartRoutine(Outer(&stage));
+    for (int i = 0; i < 3; ++i) loop.Frame(1 / 60.f);
+    EXPECT_EQ(stage, 3);
+    EXPECT_EQ(loop.runtime().routines().running(), 0u);
+  };
+  round();
+  g_marks.reserve(g_marks.size() + 8);  // the routine's own marks
+  const sinkhole::test::Allocations before = sinkhole::test::AllocationTally();
+  round();
+  EXPECT_EQ((sinkhole::test::AllocationTally() - before).own, 0u);
 }
 
 TEST_F(RoutineTest, PausedWhileInactiveAndEndedWithItsBehaviour) {
