@@ -23,15 +23,26 @@ class BoundedHistory {
   explicit BoundedHistory(std::size_t limit = kDefaultLimit) : limit_(limit < 2 ? 2 : limit) {}
 
   void Add(T record) {
-    if (items_.size() >= limit_) {
-      const std::size_t drop = items_.size() - limit_ / 2;
-      items_.erase(items_.begin(), items_.begin() + static_cast<std::ptrdiff_t>(drop));
-      dropped_ += drop;
-    }
+    MakeRoom();
     items_.push_back(std::move(record));
+  }
+  // Adds a record assigned from `value`, into the storage of a dropped record where one is
+  // kept: a history of strings that has once filled up records text without allocating.
+  template <class U>
+  void AddFrom(const U& value) {
+    MakeRoom();
+    if (spare_.empty()) {
+      items_.emplace_back(value);
+      return;
+    }
+    T& reused = spare_.back();
+    reused = value;
+    items_.push_back(std::move(reused));
+    spare_.pop_back();
   }
   void Clear() {
     items_.clear();
+    spare_.clear();
     dropped_ = 0;
   }
 
@@ -42,7 +53,16 @@ class BoundedHistory {
   std::size_t limit() const { return limit_; }
 
  private:
+  void MakeRoom() {
+    if (items_.size() < limit_) return;
+    const std::size_t drop = items_.size() - limit_ / 2;
+    for (std::size_t i = 0; i < drop && spare_.size() < limit_ / 2; ++i) spare_.push_back(std::move(items_[i]));
+    items_.erase(items_.begin(), items_.begin() + static_cast<std::ptrdiff_t>(drop));
+    dropped_ += drop;
+  }
+
   std::vector<T> items_;
+  std::vector<T> spare_;  // dropped records whose storage AddFrom reuses (at most limit / 2)
   std::size_t limit_;
   std::size_t dropped_ = 0;
 };

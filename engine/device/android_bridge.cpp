@@ -9,7 +9,7 @@ namespace engine::android {
 namespace {
 JavaRuntime* g_runtime = nullptr;
 
-std::string ArgTypes(const std::vector<JavaValue>& args) {
+std::string ArgTypes(std::span<const JavaValue> args) {
   std::vector<JavaType> types;
   types.reserve(args.size());
   for (const JavaValue& a : args) types.push_back(TypeOf(a));
@@ -23,7 +23,7 @@ JavaRuntime& CurrentJavaRuntime() { return g_runtime ? *g_runtime : DesktopDevic
 
 JavaValue detail::Box(const AndroidJavaObject& v) { return v.object(); }
 
-std::optional<JavaValue> AndroidJavaObject::CallRaw(std::string_view method, std::vector<JavaValue> args,
+std::optional<JavaValue> AndroidJavaObject::CallRaw(std::string_view method, std::span<const JavaValue> args,
                                                     JavaType returnType) const {
   if (!object_) {
     log::Error("android bridge: call of " + std::string(method) + ArgTypes(args) + " on a null object");

@@ -15,8 +15,10 @@
 #pragma once
 
 #include <cstdint>
+#include <array>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -49,7 +51,7 @@ class JavaObject {
   // The field's value; nullopt when there is no field of that name and type.
   virtual std::optional<JavaValue> GetField(std::string_view name, JavaType type) = 0;
   // Calls the method of that name, argument types and return type.
-  virtual JavaResult Invoke(std::string_view name, const std::vector<JavaValue>& args, JavaType returnType) = 0;
+  virtual JavaResult Invoke(std::string_view name, std::span<const JavaValue> args, JavaType returnType) = 0;
   // "fields: ...; methods: ...", for error messages.
   virtual std::string Members() const = 0;
 };
@@ -106,10 +108,12 @@ class AndroidJavaObject {
   std::string className() const { return object_ ? object_->className() : std::string(); }
   const std::shared_ptr<JavaObject>& object() const { return object_; }
 
-  // Calls a method returning R (void by default) with boxed arguments.
+  // Calls a method returning R (void by default) with boxed arguments (boxed on the stack: a
+  // call with number arguments allocates nothing on this side).
   template <class R = void, class... Args>
   R Call(std::string_view method, Args&&... args) const {
-    return Finish<R>(CallRaw(method, {detail::Box(std::forward<Args>(args))...}, detail::JavaTypeOf<R>::value));
+    const std::array<JavaValue, sizeof...(Args)> boxed{detail::Box(std::forward<Args>(args))...};
+    return Finish<R>(CallRaw(method, boxed, detail::JavaTypeOf<R>::value));
   }
   // Reads a field of type T.
   template <class T>
@@ -118,7 +122,7 @@ class AndroidJavaObject {
   }
 
  protected:
-  std::optional<JavaValue> CallRaw(std::string_view method, std::vector<JavaValue> args, JavaType returnType) const;
+  std::optional<JavaValue> CallRaw(std::string_view method, std::span<const JavaValue> args, JavaType returnType) const;
   std::optional<JavaValue> GetRaw(std::string_view field, JavaType type) const;
 
   template <class R>

@@ -30,7 +30,7 @@ DesktopDevice& DesktopDevice::Instance() {
 DesktopDevice::DesktopDevice() { Build(); }
 
 void DesktopDevice::Build() {
-  auto record = [this](std::string access) { Record(std::move(access)); };
+  auto record = [this](std::string_view access) { Record(access); };
 
   version_ = std::make_shared<StandInObject>("android.os.Build$VERSION", record);
   version_->SetField("SDK_INT", JavaType::Int, std::int32_t{apiLevel_});
@@ -45,7 +45,7 @@ void DesktopDevice::Build() {
 
   auto activity = std::make_shared<StandInObject>("android.app.Activity", record);
   activity->AddMethod("getSystemService", {JavaType::String}, JavaType::Object,
-                      [vibrator](const std::vector<JavaValue>& a) {
+                      [vibrator](std::span<const JavaValue> a) {
                         const std::string* name = std::get_if<std::string>(&a[0]);
                         if (name && *name == "vibrator") return JavaResult::Ok(std::shared_ptr<JavaObject>(vibrator));
                         // As on a phone, an unknown service is null, not an error of the call.
@@ -76,13 +76,14 @@ void DesktopDevice::SetApiLevel(int level) {
 }
 
 std::shared_ptr<JavaObject> DesktopDevice::FindClass(std::string_view name) {
-  Record("class " + std::string(name));
+  classNote_.assign("class ").append(name);
+  Record(classNote_);
   for (const auto& c : classes_)
     if (c->className() == name) return c;
   return nullptr;
 }
 
-JavaResult DesktopDevice::Vibrate(const std::vector<JavaValue>& args) {
+JavaResult DesktopDevice::Vibrate(std::span<const JavaValue> args) {
   const std::int64_t ms = std::get<std::int64_t>(args[0]);
   vibratorCalls_.Add(VibratorCall{VibratorCall::Kind::Pulse, ms, {}, -1});
   StopPattern();  // a new vibration replaces the one running
@@ -90,7 +91,7 @@ JavaResult DesktopDevice::Vibrate(const std::vector<JavaValue>& args) {
   return JavaResult::Ok();
 }
 
-JavaResult DesktopDevice::VibratePattern(const std::vector<JavaValue>& args) {
+JavaResult DesktopDevice::VibratePattern(std::span<const JavaValue> args) {
   const auto* pattern = std::get_if<std::vector<std::int64_t>>(&args[0]);
   const int repeat = std::get<std::int32_t>(args[1]);
   if (!pattern) return JavaResult::Threw("java.lang.NullPointerException: pattern is null");

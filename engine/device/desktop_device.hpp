@@ -76,9 +76,9 @@ class DesktopDevice : public JavaRuntime {
  private:
   DesktopDevice();
   void Build();
-  void Record(std::string access) { bridgeLog_.Add(std::move(access)); }
-  JavaResult Vibrate(const std::vector<JavaValue>& args);
-  JavaResult VibratePattern(const std::vector<JavaValue>& args);
+  void Record(std::string_view access) { bridgeLog_.AddFrom(access); }
+  JavaResult Vibrate(std::span<const JavaValue> args);
+  JavaResult VibratePattern(std::span<const JavaValue> args);
   JavaResult Cancel();
   void StopPattern();
   void EmitPulse(double start, std::int64_t milliseconds);
@@ -90,6 +90,7 @@ class DesktopDevice : public JavaRuntime {
   std::shared_ptr<StandInObject> version_;
   BoundedHistory<VibratorCall> vibratorCalls_;
   BoundedHistory<std::string> bridgeLog_;
+  std::string classNote_;  // FindClass's record, its storage kept
   BoundedHistory<Pulse> pulses_;
   int rumblesSent_ = 0;
 

@@ -23,17 +23,20 @@ void StandInObject::AddMethod(std::string name, std::vector<JavaType> parameters
 }
 
 std::optional<JavaValue> StandInObject::GetField(std::string_view name, JavaType type) {
-  recorder_("get " + className_ + "." + std::string(name));
+  note_.assign("get ").append(className_).append(".").append(name);
+  recorder_(note_);
   for (const Field& f : fields_)
     if (f.name == name && f.type == type) return f.value;
   return std::nullopt;
 }
 
-JavaResult StandInObject::Invoke(std::string_view name, const std::vector<JavaValue>& args, JavaType returnType) {
-  std::vector<JavaType> types;
-  types.reserve(args.size());
-  for (const JavaValue& a : args) types.push_back(TypeOf(a));
-  recorder_("call " + className_ + "." + Signature(std::string(name), types));
+JavaResult StandInObject::Invoke(std::string_view name, std::span<const JavaValue> args, JavaType returnType) {
+  // Written in place rather than through Signature(): a call in every frame records without
+  // allocating once the note has grown.
+  note_.assign("call ").append(className_).append(".").append(name).append("(");
+  for (std::size_t i = 0; i < args.size(); ++i) note_.append(i ? ", " : "").append(JavaTypeName(TypeOf(args[i])));
+  note_.append(")");
+  recorder_(note_);
   for (const MethodEntry& m : methods_) {
     if (m.name != name || m.returnType != returnType || m.parameters.size() != args.size()) continue;
     bool match = true;
@@ -41,9 +44,9 @@ JavaResult StandInObject::Invoke(std::string_view name, const std::vector<JavaVa
       // A null reference passes for any object parameter.
       const bool reference = m.parameters[i] == JavaType::String || m.parameters[i] == JavaType::LongArray ||
                              m.parameters[i] == JavaType::Object;
-      const bool nullForObject = reference && types[i] == JavaType::Object &&
-                                 !std::get<std::shared_ptr<JavaObject>>(args[i]);
-      match = m.parameters[i] == types[i] || nullForObject;
+      const JavaType type = TypeOf(args[i]);
+      const bool nullForObject = reference && type == JavaType::Object && !std::get<std::shared_ptr<JavaObject>>(args[i]);
+      match = m.parameters[i] == type || nullForObject;
     }
     if (match) return m.method(args);
   }

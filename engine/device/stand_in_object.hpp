@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -12,8 +13,10 @@ namespace engine::android {
 
 class StandInObject : public JavaObject {
  public:
-  using Method = std::function<JavaResult(const std::vector<JavaValue>& args)>;
-  using Recorder = std::function<void(std::string)>;
+  using Method = std::function<JavaResult(std::span<const JavaValue> args)>;
+  // Hears each access as text ("call android.os.SystemVibrator.vibrate(long)"); the text is
+  // only valid during the call.
+  using Recorder = std::function<void(std::string_view)>;
 
   StandInObject(std::string className, Recorder recorder);
 
@@ -23,7 +26,7 @@ class StandInObject : public JavaObject {
 
   const std::string& className() const override { return className_; }
   std::optional<JavaValue> GetField(std::string_view name, JavaType type) override;
-  JavaResult Invoke(std::string_view name, const std::vector<JavaValue>& args, JavaType returnType) override;
+  JavaResult Invoke(std::string_view name, std::span<const JavaValue> args, JavaType returnType) override;
   std::string Members() const override;
 
  private:
@@ -41,6 +44,7 @@ class StandInObject : public JavaObject {
 
   std::string className_;
   Recorder recorder_;
+  std::string note_;  // the access being recorded, its storage kept from call to call
   std::vector<Field> fields_;
   std::vector<MethodEntry> methods_;
 };

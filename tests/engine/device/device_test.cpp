@@ -1,5 +1,6 @@
 // The Android bridge against the desktop stand-in device: the API level, the vibrator's record,
-// pattern timing, gamepad rumble through SDL, and clear errors for what does not exist.
+// pattern timing, gamepad rumble through SDL, bounded records that cost a steady call no
+// allocation, and clear errors for what does not exist.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
@@ -12,6 +13,7 @@
 #include "engine/device/desktop_device.hpp"
 #include "engine/core/time.hpp"
 #include "engine/scene/frame_loop.hpp"
+#include "tests/support/alloc_counter.hpp"
 #include "tests/support/log_lines.hpp"
 
 using namespace engine;
@@ -140,6 +142,19 @@ TEST_F(DeviceTest, RecordsOfALongRunStayBoundedAndKeepTheLatestCalls) {
   for (std::size_t i = 1; i < kept.size(); ++i) EXPECT_EQ(kept[i].milliseconds, kept[i - 1].milliseconds + 1);
   EXPECT_EQ(device.pulses().back().milliseconds, calls);
   EXPECT_EQ(device.bridgeLog().back(), "call android.os.SystemVibrator.vibrate(long)");
+
+  // Once the records have filled, a vibration as the game makes one (the level read, then the
+  // call) allocates nothing of ours: the attack phase makes one per fighter that falls.
+  auto vibrate = [&] {
+    if (AndroidJavaClass("android.os.Build$VERSION").GetStatic<std::int32_t>("SDK_INT") > 0)
+      vibrator.Call("vibrate", std::int64_t{40});
+  };
+  vibrate();  // the first read of the level makes its note
+  const std::size_t before = sinkhole::test::OwnAllocationCount();
+  for (std::size_t i = 0; i < limit; ++i) vibrate();
+  EXPECT_EQ(sinkhole::test::OwnAllocationCount() - before, 0u);
+  EXPECT_EQ(device.bridgeLog().back(), "call android.os.SystemVibrator.vibrate(long)");
+  EXPECT_EQ(device.bridgeLog()[device.bridgeLog().size() - 2], "get android.os.Build$VERSION.SDK_INT");
 
   device.Reset();
   EXPECT_TRUE(device.vibratorCalls().empty());
