@@ -5,10 +5,12 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <thread>
 #include <nlohmann/json.hpp>
 
 #include "engine/storage/key_value_store.hpp"
@@ -22,14 +24,26 @@ std::vector<std::string> Bot(const std::string& store, int stages, int seed) {
   return {"--headless", "--autoplay", "--stages", std::to_string(stages), "--seed", std::to_string(seed), "--store", store};
 }
 
+// The save as stored once `expected` is there, or as last read when it is not within a few
+// seconds: the game commits its save on the store's worker thread, just after the stage line.
+std::optional<std::string> StoredSaveOnceWritten(const std::string& store, const std::string& expected) {
+  std::optional<std::string> seen;
+  for (int attempt = 0; attempt < 1000; ++attempt) {
+    seen = StoredSave(store);
+    if (seen == expected) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return seen;
+}
+
 TEST(StagesTest, FiveStagesSaveAtEveryEndAndASecondRunGoesOn) {
   TempDir dir;
   const std::string store = dir / "s.db";
-  // The save as stored the moment each stage line appears (the game goes on meanwhile; the
-  // next write is a whole stage away).
+  // The save as stored after each stage line appears (the game goes on meanwhile; the next
+  // write is a whole stage away, so a record of the stage after cannot be mistaken for it).
   std::vector<std::optional<std::string>> stored;
   const RunResult first = RunSinkhole(Bot(store, 5, 1), [&](const std::string& line) {
-    if (ParseStageLine(line)) stored.push_back(StoredSave(store));
+    if (const std::optional<StageLine> s = ParseStageLine(line)) stored.push_back(StoredSaveOnceWritten(store, s->SaveJson()));
   });
   ASSERT_EQ(first.exitCode, 0) << first.errors;
   const std::vector<StageLine> stages = StageLines(first.lines);
