@@ -66,6 +66,9 @@ void BuildLevelFigure(Level& level, const GameData& data, const LevelDef& def, s
   // turned capsule's box is wider, and crowds whose boxes overlap wake and sleep as one.
   animator->transform().SetLocalEulerAngles(Vec3(0.0f, static_cast<float>((i * 137) % 360), 0.0f));
   AddFallAnimation(figure, animator, ground, stats.size, hole);
+  // Bones found and cross-fades planned while the level is built behind the overlay, not in
+  // the frame a figure first changes clip.
+  animator->BindClips();
   auto* entity = figure->AddBehaviour<Mallow::EntityComponent>();
   auto* item = entity->Add<FallItemComponent>();
   item->point = stats.point;
