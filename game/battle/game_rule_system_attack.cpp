@@ -78,8 +78,12 @@ void GameRuleSystem::ReserveArmy() {
     gameFunction->Reserve(PrefabOf(gameStat->playerCharacterPrefabs, type), n);
     army += n;
   }
-  // Every fighter that lands brings a body into the physics world.
-  if (auto* physics = runtime ? runtime->GetService<engine::PhysicsWorld>() : nullptr) physics->ReserveBodies(army);
+  // Every fighter that lands brings a body into the physics world, and so does every enemy
+  // still waiting to be placed: were the enemies to take the army's bodies, the fighters would
+  // make theirs in the fight's frames.
+  const std::size_t waiting = waitingEnemies_.size() - placedEnemies_;
+  if (auto* physics = runtime ? runtime->GetService<engine::PhysicsWorld>() : nullptr)
+    physics->ReserveBodies(army + waiting);
 }
 
 void GameRuleSystem::SetupAttackUI() {
