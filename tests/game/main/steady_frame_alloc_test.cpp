@@ -78,6 +78,9 @@ TEST_F(SteadyFrameAllocTest, SteeringAndFightingAllocateNothingOfOurOwn) {
     services.input.Push(PointerEvent::MouseMove(anchor + Vec2(dx, static_cast<float>(i % 2) * 0.5f)));
   };
   Count(80, steer);  // warm-up: buffers reach their size
+  // The first drag's hint record is written by the store's worker thread, whose allocations the
+  // process-wide count would take for the frames': written before they are counted.
+  store.Flush();
   const float zBefore = stat.holeTransform->position().z;
   const Tally collect = Count(240, steer);
   EXPECT_EQ(collect.outside.own, 0u) << "our allocations in 240 steered collect frames, the physics step aside";
