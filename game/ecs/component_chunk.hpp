@@ -8,12 +8,6 @@
 //     freed record refilled ahead is visited.
 // Records live by value in a segmented array, so a callback that files an entity never moves
 // the record it holds. ComponentChunkOf<T> is the chunk of group type T.
-//
-// A walk may read ahead: when a chunk's records and their components outgrow the caches and the
-// records do not follow the component pools' order (entities filed out of the order they were
-// made, as pooled spawning files them), every step would wait on memory for its components, so
-// the walk asks the CPU for the components of the record kReadAheadDistance steps on. The
-// records visited, and their order, are the same either way.
 #pragma once
 
 #include <cstdint>
@@ -42,15 +36,6 @@ inline constexpr char kRecordTag = 0;
 
 class ComponentChunk {
  public:
-  // Reading ahead pays once the walked memory, records and components, is at least this large
-  // (below it the data sits in the caches and the prefetches only cost), when at least a
-  // quarter of kReadAheadSamples pairs of neighbouring records have components further apart
-  // than kNearBytes, looking kReadAheadDistance records ahead.
-  static constexpr std::size_t kReadAheadFootprint = std::size_t{8} << 20;
-  static constexpr std::size_t kReadAheadSamples = 32;
-  static constexpr std::size_t kNearBytes = 256;
-  static constexpr std::size_t kReadAheadDistance = 64;
-
   virtual ~ComponentChunk() = default;
   ComponentChunk(const ComponentChunk&) = delete;
   ComponentChunk& operator=(const ComponentChunk&) = delete;
@@ -73,9 +58,6 @@ class ComponentChunk {
   // Makes room for `records` records (and as many free ones), so filing up to that many
   // allocates nothing.
   virtual void Reserve(std::size_t records) = 0;
-
-  // Whether a walk over the records as they stand now reads ahead (see the top of this file).
-  virtual bool ReadsAhead() const = 0;
 
   // Every record ever made, active or not, by index; and the free stack (last = next reused).
   virtual int recordCount() const = 0;
@@ -216,27 +198,6 @@ class ComponentChunkOf final : public ComponentChunk {
     return found;
   }
 
-  bool ReadsAhead() const override {
-    if constexpr (!kCanReadAhead) {
-      return false;
-    } else {
-      const std::size_t n = records_.size();
-      if (n * (sizeof(T) + T::ComponentBytes()) < kReadAheadFootprint) return false;
-      std::size_t sampled = 0, apart = 0;
-      for (std::size_t i = 1; i <= kReadAheadSamples; ++i) {
-        const std::size_t k = 1 + i * (n - 1) / (kReadAheadSamples + 1);  // in [1, n - 1]
-        const T& a = records_[k - 1];
-        const T& b = records_[k];
-        if (!a.isActivated || !b.isActivated) continue;
-        const auto x = reinterpret_cast<std::uintptr_t>(a.FirstComponent());
-        const auto y = reinterpret_cast<std::uintptr_t>(b.FirstComponent());
-        ++sampled;
-        if ((x > y ? x - y : y - x) > kNearBytes) ++apart;
-      }
-      return sampled > 0 && 4 * apart >= sampled;
-    }
-  }
-
   Entity* GetFirstEntity() override {
     const std::size_t n = records_.size();
     for (std::size_t i = 0; i < n; ++i)
@@ -245,32 +206,12 @@ class ComponentChunkOf final : public ComponentChunk {
   }
 
  private:
-  // Records of the generic family can say where their components lie (ComponentGroup).
-  static constexpr bool kCanReadAhead = requires(const T& r) {
-    r.PrefetchComponents();
-    r.FirstComponent();
-    T::ComponentBytes();
-  };
-
   // The walk rule: the count is taken once; each record's flag is read when it is reached.
   template <class F>
   void ForActive(F&& f) {
-    const std::size_t n = records_.size();
-    auto visit = [&](T& r) {
+    records_.ForFirst(records_.size(), [&](T& r) {
       if (r.isActivated) f(r);
-    };
-    if constexpr (kCanReadAhead) {
-      if (ReadsAhead()) {
-        records_.ForFirstAhead(
-            n, kReadAheadDistance,
-            [](const T& r) {
-              if (r.isActivated) r.PrefetchComponents();
-            },
-            visit);
-        return;
-      }
-    }
-    records_.ForFirst(n, visit);
+    });
   }
 
   bool IsFiledHere(const Entity& entity) const {

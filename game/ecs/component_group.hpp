@@ -8,8 +8,6 @@
 //   struct MoverGroup final : ComponentGroup<MoverGroup, MoverComponent, BodyComponent> {};
 #pragma once
 
-#include <algorithm>
-#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -51,16 +49,6 @@ class ComponentGroup<> {
 
 namespace detail {
 
-// Asks the CPU to start loading the component's memory: its first and last cache line (a small
-// component may straddle two), or nothing for an absent one.
-template <class C>
-inline void PrefetchComponent(const C* component) {
-  if (!component) return;
-  const char* p = reinterpret_cast<const char*>(component);
-  __builtin_prefetch(p);
-  if constexpr (sizeof(C) > 1) __builtin_prefetch(p + std::min<std::size_t>(sizeof(C), 128) - 1);
-}
-
 // The data fields of the generic family, one specialisation per arity.
 template <class... Ts>
 struct GroupSlots;
@@ -69,7 +57,6 @@ template <class T1>
 struct GroupSlots<T1> : ComponentGroup<> {
   T1* data1 = nullptr;
   void FillSlots(const Entity& e) { data1 = e.GetComponent<T1>(); }
-  void PrefetchSlots() const { PrefetchComponent(data1); }
 };
 template <class T1, class T2>
 struct GroupSlots<T1, T2> : ComponentGroup<> {
@@ -79,10 +66,6 @@ struct GroupSlots<T1, T2> : ComponentGroup<> {
     data1 = e.GetComponent<T1>();
     data2 = e.GetComponent<T2>();
   }
-  void PrefetchSlots() const {
-    PrefetchComponent(data1);
-    PrefetchComponent(data2);
-  }
 };
 template <class T1, class T2, class T3>
 struct GroupSlots<T1, T2, T3> : GroupSlots<T1, T2> {
@@ -90,10 +73,6 @@ struct GroupSlots<T1, T2, T3> : GroupSlots<T1, T2> {
   void FillSlots(const Entity& e) {
     GroupSlots<T1, T2>::FillSlots(e);
     data3 = e.GetComponent<T3>();
-  }
-  void PrefetchSlots() const {
-    GroupSlots<T1, T2>::PrefetchSlots();
-    PrefetchComponent(data3);
   }
 };
 template <class T1, class T2, class T3, class T4>
@@ -103,10 +82,6 @@ struct GroupSlots<T1, T2, T3, T4> : GroupSlots<T1, T2, T3> {
     GroupSlots<T1, T2, T3>::FillSlots(e);
     data4 = e.GetComponent<T4>();
   }
-  void PrefetchSlots() const {
-    GroupSlots<T1, T2, T3>::PrefetchSlots();
-    PrefetchComponent(data4);
-  }
 };
 template <class T1, class T2, class T3, class T4, class T5>
 struct GroupSlots<T1, T2, T3, T4, T5> : GroupSlots<T1, T2, T3, T4> {
@@ -114,10 +89,6 @@ struct GroupSlots<T1, T2, T3, T4, T5> : GroupSlots<T1, T2, T3, T4> {
   void FillSlots(const Entity& e) {
     GroupSlots<T1, T2, T3, T4>::FillSlots(e);
     data5 = e.GetComponent<T5>();
-  }
-  void PrefetchSlots() const {
-    GroupSlots<T1, T2, T3, T4>::PrefetchSlots();
-    PrefetchComponent(data5);
   }
 };
 template <class T1, class T2, class T3, class T4, class T5, class T6>
@@ -127,10 +98,6 @@ struct GroupSlots<T1, T2, T3, T4, T5, T6> : GroupSlots<T1, T2, T3, T4, T5> {
     GroupSlots<T1, T2, T3, T4, T5>::FillSlots(e);
     data6 = e.GetComponent<T6>();
   }
-  void PrefetchSlots() const {
-    GroupSlots<T1, T2, T3, T4, T5>::PrefetchSlots();
-    PrefetchComponent(data6);
-  }
 };
 template <class T1, class T2, class T3, class T4, class T5, class T6, class T7>
 struct GroupSlots<T1, T2, T3, T4, T5, T6, T7> : GroupSlots<T1, T2, T3, T4, T5, T6> {
@@ -139,10 +106,6 @@ struct GroupSlots<T1, T2, T3, T4, T5, T6, T7> : GroupSlots<T1, T2, T3, T4, T5, T
     GroupSlots<T1, T2, T3, T4, T5, T6>::FillSlots(e);
     data7 = e.GetComponent<T7>();
   }
-  void PrefetchSlots() const {
-    GroupSlots<T1, T2, T3, T4, T5, T6>::PrefetchSlots();
-    PrefetchComponent(data7);
-  }
 };
 template <class T1, class T2, class T3, class T4, class T5, class T6, class T7, class T8>
 struct GroupSlots<T1, T2, T3, T4, T5, T6, T7, T8> : GroupSlots<T1, T2, T3, T4, T5, T6, T7> {
@@ -150,10 +113,6 @@ struct GroupSlots<T1, T2, T3, T4, T5, T6, T7, T8> : GroupSlots<T1, T2, T3, T4, T
   void FillSlots(const Entity& e) {
     GroupSlots<T1, T2, T3, T4, T5, T6, T7>::FillSlots(e);
     data8 = e.GetComponent<T8>();
-  }
-  void PrefetchSlots() const {
-    GroupSlots<T1, T2, T3, T4, T5, T6, T7>::PrefetchSlots();
-    PrefetchComponent(data8);
   }
 };
 
@@ -171,13 +130,6 @@ class ComponentGroup<T, T1, Rest...> : public detail::GroupSlots<T1, Rest...> {
   std::unique_ptr<ComponentGroup<>> CreateInstance(Entity& /*entity*/) const override {
     return std::make_unique<T>();
   }
-
-  // For walks that read ahead (see ComponentChunkOf): the first slot's component, whose place in
-  // its pool tells whether records follow the pools' order; the bytes of one component per slot;
-  // and a prefetch of every slot's component.
-  const void* FirstComponent() const { return this->data1; }
-  static constexpr std::size_t ComponentBytes() { return (sizeof(T1) + ... + sizeof(Rest)); }
-  void PrefetchComponents() const { this->PrefetchSlots(); }
 };
 
 }  // namespace Mallow

@@ -64,21 +64,6 @@ class SegmentedArray {
     }
   }
 
-  // ForFirst, and before f(element i) also ahead(element i + distance) while that index is below
-  // n: a walk that jumps around memory can ask for what it will need `distance` steps later.
-  // ahead must not append; f may, as in ForFirst.
-  template <class Ahead, class F>
-  void ForFirstAhead(std::size_t n, std::size_t distance, Ahead&& ahead, F&& f) {
-    for (std::size_t s = 0, base = 0; base < n; base += SegmentSize(s), ++s) {
-      T* segment = segments_[s];
-      const std::size_t count = std::min(SegmentSize(s), n - base);
-      for (std::size_t j = 0; j < count; ++j) {
-        if (const std::size_t i = base + j + distance; i < n) ahead(At(i));
-        f(segment[j]);
-      }
-    }
-  }
-
  private:
   static constexpr std::size_t SegmentSize(std::size_t s) { return kFirst << s; }
   // Segment s starts at kFirst x (2^s - 1).

@@ -1,11 +1,8 @@
 // The entity store: filing through the bus, record reuse, membership, the walk rules while
-// entities are filed and unfiled mid-walk (reading ahead or not), and the spatial queries.
+// entities are filed and unfiled mid-walk, and the spatial queries.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cstddef>
 #include <memory>
-#include <random>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -283,73 +280,5 @@ TEST_F(StoreTest, OnDestroyEmptiesEveryChunk) {
   for (int slot = 0; slot < store.groupNumbers(); ++slot) {
     EXPECT_EQ(store.chunk(slot).recordCount(), 0);
     EXPECT_EQ(store.chunk(slot).GetEntityNumbers(), 0);
-  }
-}
-
-namespace {
-
-// Entities without a scene object, each with a figure's movement and combat records, made in
-// order, so their components lie in their pools in that order.
-struct BareFigures {
-  std::vector<std::unique_ptr<Entity>> entities;
-  std::vector<std::unique_ptr<IComponent>> components;
-
-  explicit BareFigures(std::size_t count) {
-    for (std::size_t i = 0; i < count; ++i) {
-      auto& e = entities.emplace_back(std::make_unique<Entity>());
-      for (IComponent* c : {Own(std::make_unique<CharacterMovementComponent>()), Own(std::make_unique<CharacterComponent>())}) {
-        e->AddComponent(c);
-        c->owner = e.get();
-      }
-    }
-  }
-  IComponent* Own(std::unique_ptr<IComponent> c) { return components.emplace_back(std::move(c)).get(); }
-};
-
-}  // namespace
-
-TEST_F(StoreTest, LargeWalksOverEntitiesFiledOutOfOrderReadAheadAndKeepTheWalkRules) {
-  using Group = CharacterMovementComponentGroup;
-  // Just enough records for a walk's memory, records and components, to reach the read-ahead size.
-  const std::size_t large = ComponentChunk::kReadAheadFootprint / (sizeof(Group) + Group::ComponentBytes()) + 1;
-  struct Case {
-    const char* name;
-    std::size_t count;
-    bool shuffled, readsAhead;
-  };
-  for (const Case& c : {Case{"in order", large, false, false}, Case{"shuffled", large, true, true},
-                        Case{"shuffled, below the size", large / 2, true, false}}) {
-    SCOPED_TRACE(c.name);
-    GameEvent events;
-    EntityManager figures(events);
-    BareFigures made(c.count + 2);
-    std::vector<Entity*> filed;
-    for (std::size_t i = 0; i < c.count; ++i) filed.push_back(made.entities[i].get());
-    if (c.shuffled) std::shuffle(filed.begin(), filed.end(), std::mt19937(7));
-    for (Entity* e : filed) events.onSpawnedEntity(e);
-    EXPECT_EQ(figures.chunk(ECSDefinition::GetComponentGroupIDSlot<Group>()).ReadsAhead(), c.readsAhead);
-
-    // Records unfiled ahead are skipped, freed records refilled ahead are visited.
-    Entity* x = made.entities[c.count].get();
-    Entity* y = made.entities[c.count + 1].get();
-    std::vector<Entity*> seen;
-    std::size_t wrong = 0;  // records whose slots do not hold their entity's components
-    figures.Foreach<Group>([&](Group& g) {
-      seen.push_back(g.entity);
-      if (g.data1 != g.entity->GetComponent<CharacterMovementComponent>() ||
-          g.data2 != g.entity->GetComponent<CharacterComponent>())
-        ++wrong;
-      if (seen.size() != 1) return;
-      for (std::size_t k = 1; k <= 3; ++k) events.onRemovedEntity(filed[c.count - k]);
-      events.onSpawnedEntity(x);  // takes the record freed last, the third from the end
-      events.onSpawnedEntity(y);  // and the second from the end; the last stays free
-    });
-    std::vector<Entity*> expected(filed.begin(), filed.end() - 3);
-    expected.push_back(x);
-    expected.push_back(y);
-    ASSERT_EQ(seen.size(), expected.size());
-    const auto firstDifference = std::mismatch(seen.begin(), seen.end(), expected.begin()).first - seen.begin();
-    EXPECT_EQ(firstDifference, static_cast<std::ptrdiff_t>(seen.size())) << "the walk's order differs from there";
-    EXPECT_EQ(wrong, 0u);
   }
 }
