@@ -48,6 +48,8 @@ class BoundedHistory {
 
   // The records kept, oldest first: at most limit(), the latest among all added.
   const std::vector<T>& items() const { return items_; }
+  // The record added last (there must be one), for its owner to adjust in place.
+  T& latest() { return items_.back(); }
   // How many older records were dropped to stay within the limit since the last Clear.
   std::size_t dropped() const { return dropped_; }
   std::size_t limit() const { return limit_; }

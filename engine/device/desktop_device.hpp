@@ -76,7 +76,13 @@ class DesktopDevice : public JavaRuntime {
  private:
   DesktopDevice();
   void Build();
-  void Record(std::string_view access) { bridgeLog_.AddFrom(access); }
+  // Each record's string gets room for a usual record, so that the slot it leaves for reuse
+  // takes any later record without growing: once the log has filled, recording allocates nothing.
+  void Record(std::string_view access) {
+    bridgeLog_.AddFrom(access);
+    if (std::string& added = bridgeLog_.latest(); added.capacity() < kRecordRoom) added.reserve(kRecordRoom);
+  }
+  static constexpr std::size_t kRecordRoom = 96;
   JavaResult Vibrate(std::span<const JavaValue> args);
   JavaResult VibratePattern(std::span<const JavaValue> args);
   JavaResult Cancel();

@@ -7,6 +7,7 @@
 #include "engine/device/desktop_device.hpp"
 #include "game/services/android_vibration.hpp"
 #include "game/services/haptics_system.hpp"
+#include "tests/support/alloc_counter.hpp"
 #include "tests/support/stage_fixture.hpp"
 
 namespace {
@@ -82,6 +83,17 @@ TEST_F(HapticsTest, TheFirstVibrationMakesTheHandlesAndLaterOnesReuseThem) {
   ASSERT_EQ(device().bridgeLog().size(), 3u) << "the level query and the call only";
   EXPECT_NE(device().bridgeLog()[2].find("vibrate"), std::string::npos);
   EXPECT_EQ(device().vibratorCalls().size(), 1u);
+}
+
+// A fight vibrates at every fighter's death: once the device's records have filled, and so
+// reuse their room, a vibration costs no allocation of ours (bridge calls, records, pulses).
+TEST_F(HapticsTest, OnceTheRecordsHaveFilledAVibrationAllocatesNothingOfOurs) {
+  for (int i = 0; i < 1500; ++i) events().onVribrate(i % 3 ? HapticsType::Light : HapticsType::Medium);
+  const sinkhole::test::Allocations before = sinkhole::test::AllocationTally();
+  for (int i = 0; i < 200; ++i) events().onVribrate(i % 3 ? HapticsType::Light : HapticsType::Medium);
+  EXPECT_EQ((sinkhole::test::AllocationTally() - before).own, 0u);
+  ASSERT_FALSE(device().vibratorCalls().empty());
+  EXPECT_EQ(device().vibratorCalls().back().milliseconds, 40) << "the last one, a Light pulse at the default level";
 }
 
 }  // namespace
