@@ -55,7 +55,10 @@ double Seconds(std::chrono::steady_clock::time_point since) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
 }
 
-void BM_save_on_the_frame_thread(benchmark::State& state) {
+// Times `save(store, record)` once per iteration on a fresh store; `afterwards(store)` runs
+// untimed after each (the frames until the next save).
+template <class Save, class Afterwards>
+void TimeSaves(benchmark::State& state, Save save, Afterwards afterwards) {
   StoreFolder folder;
   engine::KeyValueStore store;
   if (!store.Open(folder.store())) {
@@ -67,37 +70,36 @@ void BM_save_on_the_frame_thread(benchmark::State& state) {
   for (auto _ : state) {
     const std::string record = Record(++n);
     const auto start = std::chrono::steady_clock::now();
-    if (!store.SetString("GameSave", record)) state.SkipWithError(store.lastError().c_str());
+    save(store, record);
     const double took = Seconds(start);
     state.SetIterationTime(took);
     slowest = std::max(slowest, took);
+    afterwards(store);
   }
   state.counters["max_us"] = slowest * 1e6;
   state.SetLabel(folder.label());
 }
+
+void BM_save_on_the_frame_thread(benchmark::State& state) {
+  TimeSaves(
+      state,
+      [&](engine::KeyValueStore& store, const std::string& record) {
+        if (!store.SetString("GameSave", record)) state.SkipWithError(store.lastError().c_str());
+      },
+      [](engine::KeyValueStore&) {});
+}
 BENCHMARK(BM_save_on_the_frame_thread)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(200);
 
 void BM_save_queued(benchmark::State& state) {
-  StoreFolder folder;
-  engine::KeyValueStore store;
-  if (!store.Open(folder.store())) {
-    state.SkipWithError(store.lastError().c_str());
-    return;
-  }
-  long n = 0;
-  double slowest = 0;
-  for (auto _ : state) {
-    const std::string record = Record(++n);
-    const auto start = std::chrono::steady_clock::now();
-    store.Queue("GameSave", record);
-    store.ReportWrites();
-    const double took = Seconds(start);
-    state.SetIterationTime(took);
-    slowest = std::max(slowest, took);
-    if (!store.Flush()) state.SkipWithError(store.lastError().c_str());  // the frames until the next save
-  }
-  state.counters["max_us"] = slowest * 1e6;
-  state.SetLabel(folder.label());
+  TimeSaves(
+      state,
+      [](engine::KeyValueStore& store, const std::string& record) {
+        store.Queue("GameSave", record);
+        store.ReportWrites();
+      },
+      [&](engine::KeyValueStore& store) {
+        if (!store.Flush()) state.SkipWithError(store.lastError().c_str());
+      });
 }
 BENCHMARK(BM_save_queued)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(200);
 
