@@ -23,14 +23,14 @@ class BoundedHistory {
   explicit BoundedHistory(std::size_t limit = kDefaultLimit) : limit_(limit < 2 ? 2 : limit) {}
 
   void Add(T record) {
-    MakeRoom();
+    MakeRoom(false);
     items_.push_back(std::move(record));
   }
   // Adds a record assigned from `value`, into the storage of a dropped record where one is
   // kept: a history of strings that has once filled up records text without allocating.
   template <class U>
   void AddFrom(const U& value) {
-    MakeRoom();
+    MakeRoom(true);
     if (spare_.empty()) {
       items_.emplace_back(value);
       return;
@@ -55,10 +55,13 @@ class BoundedHistory {
   std::size_t limit() const { return limit_; }
 
  private:
-  void MakeRoom() {
+  // Drops the older half once the limit is reached; `keepSpares` keeps the dropped records for
+  // AddFrom to reuse (a history only added to by value keeps none).
+  void MakeRoom(bool keepSpares) {
     if (items_.size() < limit_) return;
     const std::size_t drop = items_.size() - limit_ / 2;
-    for (std::size_t i = 0; i < drop && spare_.size() < limit_ / 2; ++i) spare_.push_back(std::move(items_[i]));
+    for (std::size_t i = 0; keepSpares && i < drop && spare_.size() < limit_ / 2; ++i)
+      spare_.push_back(std::move(items_[i]));
     items_.erase(items_.begin(), items_.begin() + static_cast<std::ptrdiff_t>(drop));
     dropped_ += drop;
   }
