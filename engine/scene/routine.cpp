@@ -4,6 +4,7 @@
 #include <array>
 #include <new>
 
+#include "engine/core/poison.hpp"
 #include "engine/core/time.hpp"
 
 namespace engine {
@@ -12,7 +13,8 @@ namespace {
 
 // Freed routine frames by size, in 64-byte classes up to 1 KiB (a larger frame goes to the heap
 // and back). The free blocks of a class form a list through their first word; the pool keeps
-// them until its thread ends.
+// them until its thread ends. In an AddressSanitizer build a free block is poisoned, so a frame
+// used after its routine ended is reported as a heap frame would be.
 constexpr std::size_t kFrameStep = 64;
 constexpr std::size_t kFrameClasses = 16;
 
@@ -25,11 +27,11 @@ struct FramePool {
   std::array<void*, kFrameClasses> free{};
   ~FramePool() {
     t_poolGone = true;
-    for (void*& head : free)
-      while (head) {
-        void* next = *static_cast<void**>(head);
+    for (std::size_t c = 0; c < kFrameClasses; ++c)
+      while (void* head = free[c]) {
+        UnpoisonPooled(head, (c + 1) * kFrameStep);
+        free[c] = *static_cast<void**>(head);
         ::operator delete(head);
-        head = next;
       }
   }
 };
@@ -42,6 +44,7 @@ void* Routine::promise_type::operator new(std::size_t size) {
   const std::size_t c = FrameClass(size);
   if (c >= kFrameClasses || t_poolGone) return ::operator new(size);
   if (void* frame = t_pool.free[c]) {
+    UnpoisonPooled(frame, (c + 1) * kFrameStep);
     t_pool.free[c] = *static_cast<void**>(frame);
     return frame;
   }
@@ -56,6 +59,7 @@ void Routine::promise_type::operator delete(void* frame, std::size_t size) noexc
   }
   *static_cast<void**>(frame) = t_pool.free[c];
   t_pool.free[c] = frame;
+  PoisonPooled(frame, (c + 1) * kFrameStep);
 }
 
 

@@ -1,7 +1,8 @@
 // A block pool per component type: the components of one type sit side by side in blocks, so a
 // walk over a group reads them as a stream, and a freed slot is reused by the next component.
 // Blocks grow geometrically (16, 32, ... up to 1024 slots): a type with one instance costs
-// little, a type with thousands gets long runs of neighbours.
+// little, a type with thousands gets long runs of neighbours. In an AddressSanitizer build a free
+// slot is poisoned, so a pointer kept to a deleted component is caught when it is used.
 #pragma once
 
 #include <algorithm>
@@ -9,6 +10,8 @@
 #include <memory>
 #include <new>
 #include <vector>
+
+#include "engine/core/poison.hpp"
 
 namespace Mallow {
 
@@ -25,7 +28,7 @@ class ComponentPool {
   static std::size_t capacity() { return Instance().capacity_; }
   static std::size_t available() {
     std::size_t n = 0;
-    for (Slot* s = Instance().free_; s; s = s->next) ++n;
+    for (Slot* s = Instance().free_; s; s = NextOf(s)) ++n;
     return n;
   }
 
@@ -41,9 +44,18 @@ class ComponentPool {
     return *pool;
   }
 
+  // A free slot's link, read past the slot's poisoning.
+  static Slot* NextOf(Slot* s) {
+    engine::UnpoisonPooled(&s->next, sizeof(s->next));
+    Slot* next = s->next;
+    engine::PoisonPooled(&s->next, sizeof(s->next));
+    return next;
+  }
+
   void* Take() {
     if (!free_) Grow();
     Slot* s = free_;
+    engine::UnpoisonPooled(s, sizeof(Slot));
     free_ = s->next;
     return s->storage;
   }
@@ -51,6 +63,7 @@ class ComponentPool {
     Slot* s = static_cast<Slot*>(p);
     s->next = free_;
     free_ = s;
+    engine::PoisonPooled(s, sizeof(Slot));
   }
   void Grow() {
     const std::size_t size = capacity_ == 0 ? kFirstBlock : std::min(capacity_, kLargestBlock);
@@ -62,6 +75,7 @@ class ComponentPool {
       block[i].next = free_;
       free_ = &block[i];
     }
+    engine::PoisonPooled(block, sizeof(Slot) * size);
   }
 
   std::vector<std::unique_ptr<Slot[]>> blocks_;

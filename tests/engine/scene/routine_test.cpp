@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/scene/runtime.hpp"
+#include "engine/core/poison.hpp"
 #include "engine/core/time.hpp"
 #include "engine/scene/frame_loop.hpp"
 #include "engine/scene/scene_object.hpp"
@@ -110,3 +111,19 @@ TEST_F(RoutineTest, WaitUntilAlreadyTrueCostsNoFrame) {
 }
 
 }  // namespace
+
+// A routine's frame handed back to the pool is off limits to AddressSanitizer until a routine
+// of its size class takes it again.
+TEST_F(RoutineTest, AFrameBackInThePoolIsPoisonedUntilReused) {
+  if (!kPoolsPoisoned) GTEST_SKIP() << "needs an AddressSanitizer build";
+  constexpr std::size_t kSize = 200;
+  void* frame = Routine::promise_type::operator new(kSize);
+  EXPECT_FALSE(IsPoolPoisoned(static_cast<char*>(frame) + kSize - 1));
+  Routine::promise_type::operator delete(frame, kSize);
+  EXPECT_TRUE(IsPoolPoisoned(static_cast<char*>(frame) + kSize - 1));
+  void* again = Routine::promise_type::operator new(kSize);
+  ASSERT_EQ(again, frame);
+  EXPECT_FALSE(IsPoolPoisoned(again));
+  EXPECT_FALSE(IsPoolPoisoned(static_cast<char*>(again) + kSize - 1));
+  Routine::promise_type::operator delete(again, kSize);
+}

@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "engine/core/poison.hpp"
 #include "engine/scene/runtime.hpp"
 #include "engine/scene/scene_object.hpp"
 #include "game/collect/fall_item_components.hpp"
@@ -186,4 +187,21 @@ TEST_F(EntityTest, TopDownGroupBuildsASymmetricFan) {
       EXPECT_NEAR(d.z, std::cos(r), 1e-5f);
     }
   }
+}
+
+// A deleted component's pool slot is off limits to AddressSanitizer until a new component takes
+// it, so a pointer kept to a deleted component is reported when used.
+TEST_F(EntityTest, ADeletedComponentsSlotIsPoisonedUntilReused) {
+  if (!engine::kPoolsPoisoned) GTEST_SKIP() << "needs an AddressSanitizer build";
+  auto* first = new Linked();
+  first->value = 7;
+  EXPECT_FALSE(engine::IsPoolPoisoned(&first->value));
+  const void* slot = first;
+  delete first;
+  EXPECT_TRUE(engine::IsPoolPoisoned(static_cast<const char*>(slot) + sizeof(void*) * 2));
+  auto* second = new Linked();  // the slot freed last is handed out first
+  ASSERT_EQ(static_cast<const void*>(second), slot);
+  EXPECT_FALSE(engine::IsPoolPoisoned(&second->value));
+  EXPECT_EQ(second->value, 0);
+  delete second;
 }
