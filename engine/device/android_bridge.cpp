@@ -10,10 +10,9 @@ namespace {
 JavaRuntime* g_runtime = nullptr;
 
 std::string ArgTypes(std::span<const JavaValue> args) {
-  std::vector<JavaType> types;
-  types.reserve(args.size());
-  for (const JavaValue& a : args) types.push_back(TypeOf(a));
-  return Signature("", types);
+  std::string s;
+  AppendSignature(s, "", args);
+  return s;
 }
 }  // namespace
 

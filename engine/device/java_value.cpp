@@ -41,4 +41,10 @@ std::string Signature(const std::string& method, const std::vector<JavaType>& pa
   return s + ")";
 }
 
+void AppendSignature(std::string& out, std::string_view method, std::span<const JavaValue> args) {
+  out.append(method).append("(");
+  for (std::size_t i = 0; i < args.size(); ++i) out.append(i ? ", " : "").append(JavaTypeName(TypeOf(args[i])));
+  out.append(")");
+}
+
 }  // namespace engine::android

@@ -5,7 +5,9 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -24,5 +26,8 @@ JavaType TypeOf(const JavaValue& value);
 const char* JavaTypeName(JavaType type);
 // "vibrate(long[], int)".
 std::string Signature(const std::string& method, const std::vector<JavaType>& parameters);
+// Appends the signature of a call with these arguments, "vibrate(long[], int)", to `out`: a
+// caller that keeps `out` from call to call formats without allocating once it has grown.
+void AppendSignature(std::string& out, std::string_view method, std::span<const JavaValue> args);
 
 }  // namespace engine::android

@@ -31,11 +31,9 @@ std::optional<JavaValue> StandInObject::GetField(std::string_view name, JavaType
 }
 
 JavaResult StandInObject::Invoke(std::string_view name, std::span<const JavaValue> args, JavaType returnType) {
-  // Written in place rather than through Signature(): a call in every frame records without
-  // allocating once the note has grown.
-  note_.assign("call ").append(className_).append(".").append(name).append("(");
-  for (std::size_t i = 0; i < args.size(); ++i) note_.append(i ? ", " : "").append(JavaTypeName(TypeOf(args[i])));
-  note_.append(")");
+  // Into the kept note: a call in every frame records without allocating once it has grown.
+  note_.assign("call ").append(className_).append(".");
+  AppendSignature(note_, name, args);
   recorder_(note_);
   for (const MethodEntry& m : methods_) {
     if (m.name != name || m.returnType != returnType || m.parameters.size() != args.size()) continue;

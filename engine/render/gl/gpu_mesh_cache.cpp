@@ -10,6 +10,12 @@ namespace engine {
 
 namespace {
 constexpr std::size_t kStride = 3 * 4 + 3 * 4 + 4;  // position, normal, RGBA8 colour
+// A vertex's shading, its normal and colour as the GPU gets them: the bytes after its position.
+constexpr std::size_t kShadingOffset = 12;
+constexpr std::size_t kShadingBytes = kStride - kShadingOffset;
+const unsigned char* ShadingOf(const std::vector<unsigned char>& vertices, std::uint32_t v) {
+  return vertices.data() + std::size_t(v) * kStride + kShadingOffset;
+}
 
 unsigned char ToByte(float v) { return static_cast<unsigned char>(Clamp01(v) * 255.0f + 0.5f); }
 
@@ -72,8 +78,7 @@ void GpuMeshCache::Upload(const Mesh& mesh, GpuMesh& gpu) {
   // Triangles that point past the vertices are dropped rather than handed to the GPU.
   indexScratch_.clear();
   bool flat = true;
-  auto shading = [&](std::uint32_t v) { return vertexScratch_.data() + std::size_t(v) * kStride + 12; };
-  constexpr std::size_t kShadingBytes = kStride - 12;  // normal and colour, as the GPU gets them
+  auto shading = [&](std::uint32_t v) { return ShadingOf(vertexScratch_, v); };
   for (std::size_t t = 0; t + 2 < mesh.triangles.size(); t += 3) {
     const std::uint32_t a = mesh.triangles[t], b = mesh.triangles[t + 1], c = mesh.triangles[t + 2];
     if (a >= n || b >= n || c >= n) continue;
@@ -105,7 +110,7 @@ void GpuMeshCache::Upload(const Mesh& mesh, GpuMesh& gpu) {
 void GpuMeshCache::ShareCorners(std::size_t n) {
   const unsigned char* v = vertexScratch_.data();
   auto position = [&](std::uint32_t i) { return v + std::size_t(i) * kStride; };
-  auto shading = [&](std::uint32_t i) { return v + std::size_t(i) * kStride + 12; };
+  auto shading = [&](std::uint32_t i) { return ShadingOf(vertexScratch_, i); };
   constexpr std::uint32_t kNone = ~std::uint32_t(0);
   // Places: the vertices sorted by position, equal positions numbered alike.
   placeOrder_.resize(n);
@@ -133,7 +138,7 @@ void GpuMeshCache::ShareCorners(std::size_t n) {
   };
   auto withShading = [&](std::uint32_t corner) {
     for (std::uint32_t id = firstAt_[placeOf_[corner]]; id != kNone; id = nextAt_[id])
-      if (std::memcmp(sharedScratch_.data() + std::size_t(id) * kStride + 12, shading(corner), kStride - 12) == 0)
+      if (std::memcmp(ShadingOf(sharedScratch_, id), shading(corner), kShadingBytes) == 0)
         return id;
     return kNone;
   };
