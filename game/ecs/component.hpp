@@ -14,7 +14,7 @@
 #include <new>
 
 #include "engine/scene/clone_map.hpp"
-#include "game/ecs/component_pool.hpp"
+#include "game/ecs/component_arena.hpp"
 #include "game/ecs/type_name.hpp"
 #include "game/events/event_trace.hpp"
 
@@ -50,12 +50,13 @@ class Component : public IComponent {
     return copy;
   }
 
-  // `new Derived` takes a slot of Derived's pool (a larger subclass falls back to the heap).
+  // `new Derived` takes a slot of the component arena, next to the component made before it (a
+  // larger subclass, or a type the arena cannot align or hold, falls back to the heap).
   static void* operator new(std::size_t size) {
-    return size == sizeof(Derived) ? ComponentPool<Derived>::Allocate() : ::operator new(size);
+    return InArena(size) ? ComponentArena::Allocate(size) : ::operator new(size);
   }
   static void operator delete(void* p, std::size_t size) noexcept {
-    if (size == sizeof(Derived)) ComponentPool<Derived>::Deallocate(p);
+    if (InArena(size)) ComponentArena::Deallocate(p, size);
     else ::operator delete(p, size);
   }
 
@@ -63,6 +64,11 @@ class Component : public IComponent {
   Component() = default;
   Component(const Component&) = default;
   Component& operator=(const Component&) = default;
+
+ private:
+  static constexpr bool InArena(std::size_t size) {
+    return size == sizeof(Derived) && alignof(Derived) <= ComponentArena::kGrain && size <= ComponentArena::kLargest;
+  }
 };
 
 // The trace form of a component the bus carries: its type as the code spells it

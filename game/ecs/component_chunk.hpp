@@ -72,6 +72,10 @@ class ComponentChunk {
   // The entity of the active record with the lowest index, or null.
   virtual Entity* GetFirstEntity() = 0;
 
+  // Walks of at least kLookAheadFrom records fetch the components kLookAhead records ahead.
+  static constexpr std::size_t kLookAheadFrom = 16384;
+  static constexpr std::size_t kLookAhead = 64;
+
   // Walks, typed by the chunk's group type T (another type throws std::logic_error).
   // callback(record, extra...) for every active record.
   template <class T, class F, class... Extra>
@@ -207,11 +211,24 @@ class ComponentChunkOf final : public ComponentChunk {
 
  private:
   // The walk rule: the count is taken once; each record's flag is read when it is reached.
+  // A long walk over records that name their components (PrefetchSlots) asks for the components
+  // of the record kLookAhead places ahead while it works on the current one: entities filed out
+  // of the order they were made point into memory out of walk order, and the hints let the
+  // memory system fetch many of those lines at once instead of one per record. Below
+  // kLookAheadFrom records the components sit in the core's own cache and the hints only cost.
   template <class F>
   void ForActive(F&& f) {
-    records_.ForFirst(records_.size(), [&](T& r) {
+    const auto visit = [&](T& r) {
       if (r.isActivated) f(r);
-    });
+    };
+    const std::size_t n = records_.size();
+    if constexpr (requires(const T& r) { r.PrefetchSlots(); }) {
+      if (n >= kLookAheadFrom) {
+        records_.ForFirst(n, kLookAhead, [](const T& r) { r.PrefetchSlots(); }, visit);
+        return;
+      }
+    }
+    records_.ForFirst(n, visit);
   }
 
   bool IsFiledHere(const Entity& entity) const {

@@ -3,7 +3,8 @@
 //
 // ComponentGroup<> is the abstract record. ComponentGroup<Self, T1, ..., T8> is the generic
 // family: fields data1..dataN typed T1*..TN*, filed for every entity that has T1 (the other
-// slots are conveniences and may be null).
+// slots are conveniences and may be null). A record that has PrefetchSlots() (the generic ones
+// do; a hand-written one may) lets a long walk fetch its components ahead of it.
 //
 //   struct MoverGroup final : ComponentGroup<MoverGroup, MoverComponent, BodyComponent> {};
 #pragma once
@@ -11,6 +12,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "engine/core/prefetch.hpp"
 #include "game/ecs/ecs_definition.hpp"
 #include "game/ecs/entity.hpp"
 
@@ -57,6 +59,7 @@ template <class T1>
 struct GroupSlots<T1> : ComponentGroup<> {
   T1* data1 = nullptr;
   void FillSlots(const Entity& e) { data1 = e.GetComponent<T1>(); }
+  void PrefetchSlots() const { engine::PrefetchForWrite(data1); }
 };
 template <class T1, class T2>
 struct GroupSlots<T1, T2> : ComponentGroup<> {
@@ -66,6 +69,10 @@ struct GroupSlots<T1, T2> : ComponentGroup<> {
     data1 = e.GetComponent<T1>();
     data2 = e.GetComponent<T2>();
   }
+  void PrefetchSlots() const {
+    engine::PrefetchForWrite(data1);
+    engine::PrefetchForWrite(data2);
+  }
 };
 template <class T1, class T2, class T3>
 struct GroupSlots<T1, T2, T3> : GroupSlots<T1, T2> {
@@ -73,6 +80,10 @@ struct GroupSlots<T1, T2, T3> : GroupSlots<T1, T2> {
   void FillSlots(const Entity& e) {
     GroupSlots<T1, T2>::FillSlots(e);
     data3 = e.GetComponent<T3>();
+  }
+  void PrefetchSlots() const {
+    GroupSlots<T1, T2>::PrefetchSlots();
+    engine::PrefetchForWrite(data3);
   }
 };
 template <class T1, class T2, class T3, class T4>
@@ -82,6 +93,10 @@ struct GroupSlots<T1, T2, T3, T4> : GroupSlots<T1, T2, T3> {
     GroupSlots<T1, T2, T3>::FillSlots(e);
     data4 = e.GetComponent<T4>();
   }
+  void PrefetchSlots() const {
+    GroupSlots<T1, T2, T3>::PrefetchSlots();
+    engine::PrefetchForWrite(data4);
+  }
 };
 template <class T1, class T2, class T3, class T4, class T5>
 struct GroupSlots<T1, T2, T3, T4, T5> : GroupSlots<T1, T2, T3, T4> {
@@ -89,6 +104,10 @@ struct GroupSlots<T1, T2, T3, T4, T5> : GroupSlots<T1, T2, T3, T4> {
   void FillSlots(const Entity& e) {
     GroupSlots<T1, T2, T3, T4>::FillSlots(e);
     data5 = e.GetComponent<T5>();
+  }
+  void PrefetchSlots() const {
+    GroupSlots<T1, T2, T3, T4>::PrefetchSlots();
+    engine::PrefetchForWrite(data5);
   }
 };
 template <class T1, class T2, class T3, class T4, class T5, class T6>
@@ -98,6 +117,10 @@ struct GroupSlots<T1, T2, T3, T4, T5, T6> : GroupSlots<T1, T2, T3, T4, T5> {
     GroupSlots<T1, T2, T3, T4, T5>::FillSlots(e);
     data6 = e.GetComponent<T6>();
   }
+  void PrefetchSlots() const {
+    GroupSlots<T1, T2, T3, T4, T5>::PrefetchSlots();
+    engine::PrefetchForWrite(data6);
+  }
 };
 template <class T1, class T2, class T3, class T4, class T5, class T6, class T7>
 struct GroupSlots<T1, T2, T3, T4, T5, T6, T7> : GroupSlots<T1, T2, T3, T4, T5, T6> {
@@ -106,6 +129,10 @@ struct GroupSlots<T1, T2, T3, T4, T5, T6, T7> : GroupSlots<T1, T2, T3, T4, T5, T
     GroupSlots<T1, T2, T3, T4, T5, T6>::FillSlots(e);
     data7 = e.GetComponent<T7>();
   }
+  void PrefetchSlots() const {
+    GroupSlots<T1, T2, T3, T4, T5, T6>::PrefetchSlots();
+    engine::PrefetchForWrite(data7);
+  }
 };
 template <class T1, class T2, class T3, class T4, class T5, class T6, class T7, class T8>
 struct GroupSlots<T1, T2, T3, T4, T5, T6, T7, T8> : GroupSlots<T1, T2, T3, T4, T5, T6, T7> {
@@ -113,6 +140,10 @@ struct GroupSlots<T1, T2, T3, T4, T5, T6, T7, T8> : GroupSlots<T1, T2, T3, T4, T
   void FillSlots(const Entity& e) {
     GroupSlots<T1, T2, T3, T4, T5, T6, T7>::FillSlots(e);
     data8 = e.GetComponent<T8>();
+  }
+  void PrefetchSlots() const {
+    GroupSlots<T1, T2, T3, T4, T5, T6, T7>::PrefetchSlots();
+    engine::PrefetchForWrite(data8);
   }
 };
 

@@ -63,6 +63,31 @@ class SegmentedArray {
       for (std::size_t j = 0; j < count; ++j) f(segment[j]);
     }
   }
+  // The same, with look(element i + ahead) called just before f(element i) while i + ahead < n
+  // (never for ahead 0): a walk can start fetching what lies ahead of it while it works on the
+  // current element.
+  template <class L, class F>
+  void ForFirst(std::size_t n, std::size_t ahead, L&& look, F&& f) {
+    for (std::size_t s = 0, base = 0; base < n; base += SegmentSize(s), ++s) {
+      T* segment = segments_[s];
+      const std::size_t size = SegmentSize(s);
+      const std::size_t count = std::min(size, n - base);
+      // Elements whose look-ahead exists, and of those the ones whose look-ahead is in this
+      // segment; the rest look into the next segment.
+      const std::size_t looked = ahead > 0 && base + ahead < n ? std::min(count, n - base - ahead) : 0;
+      const std::size_t local = std::min(looked, size > ahead ? size - ahead : 0);
+      std::size_t j = 0;
+      for (; j < local; ++j) {
+        look(segment[j + ahead]);
+        f(segment[j]);
+      }
+      for (; j < looked; ++j) {
+        look(At(base + j + ahead));
+        f(segment[j]);
+      }
+      for (; j < count; ++j) f(segment[j]);
+    }
+  }
 
  private:
   static constexpr std::size_t SegmentSize(std::size_t s) { return kFirst << s; }

@@ -213,6 +213,35 @@ TEST_F(StoreTest, RecordsStayPutWhileAWalkFilesManyEntities) {
   EXPECT_EQ(Walk().size(), 301u);
 }
 
+// A chunk long enough for its walks to fetch ahead keeps the same rules.
+TEST_F(StoreTest, ALongWalkKeepsTheWalkRules) {
+  const int n = static_cast<int>(ComponentChunk::kLookAheadFrom) + 100;
+  std::vector<Entity*> filed;
+  for (int i = 0; i < n; ++i) filed.push_back(Item());
+  for (Entity* e : filed) Spawn(e);
+  Entity *intoLast = Item(), *intoSecond = Item(), *appended = Item();
+  const std::size_t last = static_cast<std::size_t>(n - 1);
+  std::vector<Entity*> seen;
+  store.Foreach<FallItemComponentGroup>([&](FallItemComponentGroup& g) {
+    seen.push_back(g.entity);
+    EXPECT_EQ(g.data1, g.entity->GetComponent<FallItemComponent>());
+    if (g.entity == filed[0]) {
+      Remove(filed[1]);     // ahead: skipped
+      Remove(filed[last]);  // ahead: skipped
+      Spawn(intoLast);      // the last freed record, ahead: visited
+      Spawn(intoSecond);    // record 1, ahead: visited
+      Spawn(appended);      // beyond the count taken at the start: not visited
+    }
+    if (g.entity == filed[2]) Remove(filed[3]), Spawn(filed[1]);  // takes record 3 back: visited
+  });
+  std::vector<Entity*> expected(filed.begin(), filed.end());
+  expected[1] = intoSecond;
+  expected[3] = filed[1];
+  expected[last] = intoLast;
+  EXPECT_EQ(seen, expected);
+  EXPECT_EQ(store.GetEntityNumbers<FallItemComponentGroup>(), n + 1);
+}
+
 TEST_F(StoreTest, WalksPassTheirExtraArgumentThrough) {
   Spawn(Item());
   Spawn(Item());

@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 #include "engine/core/poison.hpp"
 #include "engine/scene/runtime.hpp"
 #include "engine/scene/scene_object.hpp"
 #include "game/collect/fall_item_components.hpp"
 #include "game/collect/hole_component.hpp"
+#include "game/ecs/component_arena.hpp"
 #include "game/ecs/entity_component.hpp"
 #include "game/services/life_time_component.hpp"
 #include "game/services_extra/top_down_character_movement_component.hpp"
@@ -187,6 +189,33 @@ TEST_F(EntityTest, TopDownGroupBuildsASymmetricFan) {
       EXPECT_NEAR(d.z, std::cos(r), 1e-5f);
     }
   }
+}
+
+// Components come from one arena in the order they are made, so an entity's components lie side
+// by side (a walk reads an entity from one or two neighbouring lines), and a freed slot goes to
+// the next component of the same size.
+TEST_F(EntityTest, AnEntitysComponentsLieSideBySideAndFreedSlotsGoToTheSameSize) {
+  // Slots freed by earlier tests would be reused first: take them.
+  std::vector<std::unique_ptr<IComponent>> taken;
+  while (ComponentArena::available(sizeof(FallItemComponent)) > 0) taken.push_back(std::make_unique<FallItemComponent>());
+  while (ComponentArena::available(sizeof(FallItemMovementComponent)) > 0)
+    taken.push_back(std::make_unique<FallItemMovementComponent>());
+  SceneObject object("figure");
+  auto* ec = object.AddBehaviour<EntityComponent>();
+  auto* item = ec->Add<FallItemComponent>();
+  auto* movement = ec->Add<FallItemMovementComponent>();
+  EXPECT_EQ(reinterpret_cast<const char*>(movement),
+            reinterpret_cast<const char*>(item) + ((sizeof(FallItemComponent) + ComponentArena::kGrain - 1) /
+                                                    ComponentArena::kGrain * ComponentArena::kGrain));
+
+  auto* spare = new FallItemComponent();
+  const void* slot = spare;
+  delete spare;
+  EXPECT_EQ(ComponentArena::available(sizeof(FallItemComponent)), 1u);
+  auto* again = new FallItemComponent();
+  EXPECT_EQ(static_cast<const void*>(again), slot);
+  EXPECT_EQ(ComponentArena::available(sizeof(FallItemComponent)), 0u);
+  delete again;
 }
 
 // A deleted component's pool slot is off limits to AddressSanitizer until a new component takes
