@@ -1,9 +1,8 @@
 #include "game/ecs/component_arena.hpp"
 
 #include <array>
-#include <cstdint>
+#include <cstddef>
 #include <memory>
-#include <new>
 #include <vector>
 
 #include "engine/core/poison.hpp"
@@ -36,7 +35,6 @@ class Arena {
     void* p = next_;
     next_ += bytes;
     left_ -= bytes;
-    carved_ += bytes;
     engine::UnpoisonPooled(p, bytes);
     return p;
   }
@@ -49,7 +47,6 @@ class Arena {
     engine::PoisonPooled(s, c * ComponentArena::kGrain);
   }
 
-  std::size_t carved() const { return carved_; }
   std::size_t available(std::size_t size) const {
     std::size_t n = 0;
     for (FreeSlot* s = free_[ClassOf(size)]; s; s = NextOf(s)) ++n;
@@ -76,10 +73,10 @@ class Arena {
   std::vector<std::unique_ptr<std::byte[]>> blocks_;
   std::byte* next_ = nullptr;
   std::size_t left_ = 0;
-  std::size_t carved_ = 0;
   std::array<FreeSlot*, kClasses> free_{};
 };
 
+// Blocks come from the heap, aligned for any type, so every slot is aligned to kGrain.
 static_assert(alignof(std::max_align_t) % ComponentArena::kGrain == 0);
 
 // Never destroyed: a component freed during static destruction still finds its arena.
@@ -92,7 +89,6 @@ Arena& Instance() {
 
 void* ComponentArena::Allocate(std::size_t size) { return Instance().Take(size); }
 void ComponentArena::Deallocate(void* p, std::size_t size) noexcept { Instance().Give(p, size); }
-std::size_t ComponentArena::carved() { return Instance().carved(); }
 std::size_t ComponentArena::available(std::size_t size) { return Instance().available(size); }
 
 }  // namespace Mallow

@@ -24,8 +24,7 @@ class ComponentArena {
   // Gives back a slot from Allocate with the same size.
   static void Deallocate(void* p, std::size_t size) noexcept;
 
-  // Bytes carved so far, and slots of the given size waiting on the free list.
-  static std::size_t carved();
+  // Slots of the given size waiting on the free list.
   static std::size_t available(std::size_t size);
 };
 

@@ -57,11 +57,7 @@ class SegmentedArray {
   // again for each segment, so f may append (the new elements lie beyond n).
   template <class F>
   void ForFirst(std::size_t n, F&& f) {
-    for (std::size_t s = 0, base = 0; base < n; base += SegmentSize(s), ++s) {
-      T* segment = segments_[s];
-      const std::size_t count = std::min(SegmentSize(s), n - base);
-      for (std::size_t j = 0; j < count; ++j) f(segment[j]);
-    }
+    ForFirst(n, 0, [](const T&) {}, std::forward<F>(f));
   }
   // The same, with look(element i + ahead) called just before f(element i) while i + ahead < n
   // (never for ahead 0): a walk can start fetching what lies ahead of it while it works on the
